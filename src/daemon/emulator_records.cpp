@@ -1,0 +1,4 @@
+#include "emulator_records.hpp"
+
+settings_record emulator_settings;
+state_record emulator_state;

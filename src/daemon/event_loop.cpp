@@ -1,0 +1,62 @@
+#include "event_loop.hpp"
+
+#include "../translate/key_translator.hpp"
+#include "../translate/pointer_motion.hpp"
+#include "emulator_records.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <linux/input.h>
+#include <unistd.h>
+
+namespace {
+
+// 64 records: 1024 bytes where input_event is 16 bytes, more on 64-bit.
+constexpr int batch_records = 64;
+
+void report_failure(const char* what, int error)
+{
+    const char* reason = error != 0 ? strerror(error) : "end of file";
+    const size_t what_length = strlen(what);
+    const size_t reason_length = strlen(reason);
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, what, what_length);
+    written = write(STDERR_FILENO, reason, reason_length);
+    written = write(STDERR_FILENO, "\n", 1);
+}
+
+} // namespace
+
+int run_event_loop(int keyboard_fd)
+{
+    input_event batch[batch_records];
+
+    while (emulator_state.quit_requested == 0) {
+        if (emulator_state.mouse_mode != 0) {
+            const wait_result waited = mouse_mode_wait(keyboard_fd);
+            if (waited == wait_result::failed) {
+                report_failure("Keyboard wait failed: ", errno);
+                return 1;
+            }
+            if (waited == wait_result::pass_done)
+                continue;
+        }
+
+        const ssize_t bytes = read(keyboard_fd, batch, sizeof batch);
+        if (bytes < 0 && errno == EINTR)
+            continue;
+        // A keyboard that has gone away reads as an error or, on a pipe or
+        // socket, as end of file; either way no key will come again.
+        if (bytes <= 0) {
+            report_failure("Keyboard read failed: ", bytes < 0 ? errno : 0);
+            return 1;
+        }
+
+        // A partial record at the end is ignored.
+        const ssize_t records = bytes / static_cast<ssize_t>(sizeof(input_event));
+        for (ssize_t index = 0; index < records; ++index) {
+            if (batch[index].type == EV_KEY)
+                handle_key(batch[index]);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,106 @@
+#include "pointer_motion.hpp"
+
+#include "../daemon/emulator_records.hpp"
+#include "../vdev/virtual_device.hpp"
+
+#include <cerrno>
+#include <linux/input.h>
+#include <sys/select.h>
+
+namespace {
+
+constexpr int32_t up_bit = 1;
+constexpr int32_t down_bit = 2;
+constexpr int32_t left_bit = 4;
+constexpr int32_t right_bit = 8;
+
+void send_motion()
+{
+    const int fd = emulator_state.uinput_fd;
+    const int32_t multiplier = emulator_state.accel_multiplier;
+    emit_event(fd, EV_REL, REL_Y, emulator_state.step_y * multiplier);
+    emit_event(fd, EV_REL, REL_X, emulator_state.step_x * multiplier);
+}
+
+} // namespace
+
+void arrow_key_step(uint16_t code, int32_t value)
+{
+    const int32_t speed = emulator_settings.speed;
+    int32_t bit = 0;
+    int32_t direction = 0;
+    int32_t* component = nullptr;
+    switch (code) {
+    case KEY_UP: bit = up_bit; direction = -speed; component = &emulator_state.step_y; break;
+    case KEY_DOWN: bit = down_bit; direction = speed; component = &emulator_state.step_y; break;
+    case KEY_LEFT: bit = left_bit; direction = -speed; component = &emulator_state.step_x; break;
+    case KEY_RIGHT: bit = right_bit; direction = speed; component = &emulator_state.step_x; break;
+    default: return;
+    }
+
+    // The bit follows presses only, while the step follows any non-zero
+    // value: a kernel autorepeat (2) moves the pointer but stops driving
+    // the ticks.
+    if (value == 1)
+        emulator_state.held_directions |= bit;
+    else
+        emulator_state.held_directions &= ~bit;
+    *component = value != 0 ? direction : 0;
+
+    update_acceleration(emulator_state.step_x, emulator_state.step_y);
+    send_motion();
+}
+
+void update_acceleration(int32_t step_x, int32_t step_y)
+{
+    if (emulator_state.held_directions != 0 || step_x != 0 || step_y != 0)
+        ++emulator_state.accel_counter; // wraps to 0 after 2^32 - 1
+    else
+        emulator_state.accel_counter = 0;
+    emulator_state.accel_multiplier =
+        static_cast<int32_t>(emulator_state.accel_counter / emulator_settings.accel_divisor + 1);
+}
+
+void repeat_tick()
+{
+    const int32_t held = emulator_state.held_directions;
+    if (held == 0)
+        return;
+    const int32_t speed = emulator_settings.speed;
+    // Opposite arrows held together: down and right win. An axis with no
+    // arrow held keeps the step it had.
+    if (held & up_bit)
+        emulator_state.step_y = -speed;
+    if (held & down_bit)
+        emulator_state.step_y = speed;
+    if (held & left_bit)
+        emulator_state.step_x = -speed;
+    if (held & right_bit)
+        emulator_state.step_x = speed;
+
+    update_acceleration(emulator_state.step_x, emulator_state.step_y);
+    send_motion();
+    emit_event(emulator_state.uinput_fd, EV_SYN, SYN_REPORT, 0);
+}
+
+wait_result mouse_mode_wait(int keyboard_fd)
+{
+    // select may change both the set and the limit, so each wait builds them
+    // afresh and is given the whole interval. Linux takes 1000000 in the
+    // microseconds field as one second.
+    timeval limit{};
+    limit.tv_usec = emulator_settings.repeat_interval_us;
+    timeval* limit_or_none = emulator_settings.repeat_interval_us != 0 ? &limit : nullptr;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(keyboard_fd, &readable);
+
+    const int result = select(keyboard_fd + 1, &readable, nullptr, nullptr, limit_or_none);
+    if (result < 0)
+        return errno == EINTR ? wait_result::pass_done : wait_result::failed;
+    if (result == 0) {
+        repeat_tick();
+        return wait_result::pass_done;
+    }
+    return wait_result::read_now;
+}

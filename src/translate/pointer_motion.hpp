@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+// Mouse mode, one event of an arrow key (KEY_UP, KEY_DOWN, KEY_LEFT or
+// KEY_RIGHT): updates the held bit and the step of its axis, counts the
+// motion and sends REL_Y and REL_X. The caller closes the report.
+void arrow_key_step(uint16_t code, int32_t value);
+
+// Counts one motion update while anything moves or is held, and resets the
+// count at rest; the multiplier follows the count.
+void update_acceleration(int32_t step_x, int32_t step_y);
+
+// One more step of the held arrows, as a whole motion report; nothing when
+// no arrow is held.
+void repeat_tick();
+
+enum class wait_result { read_now, pass_done, failed };
+
+// Mouse mode's wait for keyboard input, which doubles as the repeat timer:
+// a whole interval without input runs repeat_tick. `failed` leaves errno
+// set from select; an interrupted wait is `pass_done`.
+wait_result mouse_mode_wait(int keyboard_fd);

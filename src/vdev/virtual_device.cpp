@@ -1,0 +1,88 @@
+#include "virtual_device.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <linux/uinput.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char uinput_path[] = "/dev/input/uinput";
+constexpr char device_name[] = "Tavrex Mouse Emulator";
+
+template <size_t n>
+void print(int fd, const char (&text)[n])
+{
+    // The messages leave through write(2) so that nothing is buffered when
+    // the process ends straight after.
+    [[maybe_unused]] const ssize_t written = write(fd, text, n - 1);
+}
+
+// Each request is one ioctl with a plain integer argument. A refused bit
+// does not stop creation: the kernel still builds the device from the bits
+// it took, and only UI_DEV_CREATE decides whether there is a device.
+void request_capabilities(int fd)
+{
+    ioctl(fd, UI_SET_EVBIT, EV_KEY);
+    ioctl(fd, UI_SET_EVBIT, EV_REL);
+    ioctl(fd, UI_SET_RELBIT, REL_X);
+    ioctl(fd, UI_SET_RELBIT, REL_Y);
+    for (int code = 0; code <= 255; ++code)
+        ioctl(fd, UI_SET_KEYBIT, code);
+    ioctl(fd, UI_SET_KEYBIT, BTN_LEFT);
+    ioctl(fd, UI_SET_KEYBIT, BTN_RIGHT);
+    ioctl(fd, UI_SET_KEYBIT, BTN_MIDDLE);
+}
+
+} // namespace
+
+int create_virtual_device()
+{
+    return create_virtual_device_at(uinput_path);
+}
+
+int create_virtual_device_at(const char* path)
+{
+    const int fd = open(path, O_WRONLY);
+    if (fd < 0) {
+        print(STDOUT_FILENO, "Could not open uinput.\n");
+        exit(1);
+    }
+
+    // The legacy description: everything zero but the name, bus and version.
+    uinput_user_dev description{};
+    static_assert(sizeof device_name <= sizeof description.name);
+    memcpy(description.name, device_name, sizeof device_name - 1);
+    description.id.bustype = BUS_USB;
+    description.id.version = 4;
+
+    request_capabilities(fd);
+    [[maybe_unused]] const ssize_t written = write(fd, &description, sizeof description);
+
+    if (ioctl(fd, UI_DEV_CREATE) < 0) {
+        print(STDERR_FILENO, "Error creating Device\n");
+        exit(1);
+    }
+    return fd;
+}
+
+int emit_event(int fd, uint16_t type, uint16_t code, int32_t value)
+{
+    input_event event{};
+    event.type = type;
+    event.code = code;
+    event.value = value;
+    if (write(fd, &event, sizeof event) == static_cast<ssize_t>(sizeof event))
+        return 0;
+    print(STDERR_FILENO, "Error sending Event");
+    return -1;
+}
+
+void destroy_virtual_device(int fd)
+{
+    ioctl(fd, UI_DEV_DESTROY);
+    close(fd);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+// Registers "Tavrex Mouse Emulator" through the uinput node and returns its
+// handle. Does not return on failure: prints the reason and ends the process
+// with status 1.
+int create_virtual_device();
+
+// As create_virtual_device, with the uinput node at `path`.
+int create_virtual_device_at(const char* path);
+
+// Writes one input_event record, time fields zero, to `fd` in one write.
+// Returns 0 when the whole record went out; otherwise prints
+// "Error sending Event" (no line end) on standard error and returns -1.
+int emit_event(int fd, uint16_t type, uint16_t code, int32_t value);
+
+// Removes the device and closes its handle; failures are not reported.
+void destroy_virtual_device(int fd);

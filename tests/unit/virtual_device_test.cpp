@@ -1,0 +1,201 @@
+#include "records.hpp"
+#include "vdev/virtual_device.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/uinput.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+// Captures what the code writes to a standard stream while `body` runs.
+template <typename F>
+std::string captured(int stream, F body)
+{
+    int pipe_fds[2];
+    EXPECT_EQ(pipe(pipe_fds), 0);
+    const int saved = dup(stream);
+    dup2(pipe_fds[1], stream);
+    close(pipe_fds[1]);
+    body();
+    dup2(saved, stream);
+    close(saved);
+    std::string text;
+    char buffer[256];
+    ssize_t got;
+    fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
+    while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    close(pipe_fds[0]);
+    return text;
+}
+
+using emit_event_test = device_fixture;
+
+TEST_F(emit_event_test, writes_one_whole_record_per_call_with_zero_time)
+{
+    const record cases[] = {
+        key(KEY_A, 1),
+        key(BTN_MIDDLE, 0),
+        key(KEY_OPTION, 1), // outside the device's keys: still written
+        rel_y(0),           // a zero motion is written too
+        rel_x(-2147483647),
+        syn(),
+    };
+    const std::string errors = captured(STDERR_FILENO, [&] {
+        for (const record& r : cases)
+            EXPECT_EQ(emit_event(emulator_state.uinput_fd, r.type, r.code, r.value), 0);
+    });
+    EXPECT_EQ(errors, "");
+    // drain() checks the size of each record and its time fields.
+    EXPECT_EQ(sent(), std::vector<record>(std::begin(cases), std::end(cases)));
+}
+
+TEST_F(emit_event_test, record_has_the_platform_layout)
+{
+    // 16 bytes on the 32-bit target: two 32-bit time fields, type, code, value.
+    static_assert(sizeof(void*) != 4 || sizeof(input_event) == 16);
+    ASSERT_EQ(emit_event(emulator_state.uinput_fd, EV_KEY, 0x1234, -2), 0);
+    unsigned char raw[sizeof(input_event)];
+    ASSERT_EQ(recv(device_end, raw, sizeof raw, 0), static_cast<ssize_t>(sizeof raw));
+    const size_t type_at = offsetof(input_event, type);
+    EXPECT_EQ(type_at, sizeof(input_event) - 8);
+    for (size_t i = 0; i < type_at; ++i)
+        EXPECT_EQ(raw[i], 0) << "time byte " << i;
+    uint16_t type, code;
+    int32_t value;
+    memcpy(&type, raw + type_at, 2);
+    memcpy(&code, raw + type_at + 2, 2);
+    memcpy(&value, raw + type_at + 4, 4);
+    EXPECT_EQ(type, EV_KEY);
+    EXPECT_EQ(code, 0x1234);
+    EXPECT_EQ(value, -2);
+}
+
+TEST(emit_event_failure, peer_closed_reports_without_line_end_and_returns_minus_one)
+{
+    signal(SIGPIPE, SIG_IGN);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    close(pair[1]);
+    int results[2];
+    const std::string errors = captured(STDERR_FILENO, [&] {
+        results[0] = emit_event(pair[0], EV_KEY, KEY_A, 1);
+        results[1] = emit_event(pair[0], EV_SYN, SYN_REPORT, 0);
+    });
+    close(pair[0]);
+    EXPECT_EQ(results[0], -1);
+    EXPECT_EQ(results[1], -1);
+    // The caller goes on after a failure, so consecutive messages run together.
+    EXPECT_EQ(errors, "Error sending Event" "Error sending Event");
+}
+
+TEST(emit_event_failure, full_non_blocking_pipe_loses_the_record)
+{
+    int pipe_fds[2];
+    ASSERT_EQ(pipe2(pipe_fds, O_NONBLOCK), 0);
+    const std::vector<char> filler(static_cast<size_t>(fcntl(pipe_fds[1], F_GETPIPE_SZ)), 'x');
+    ASSERT_EQ(write(pipe_fds[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+    int result = 0;
+    const std::string errors = captured(STDERR_FILENO, [&] { result = emit_event(pipe_fds[1], EV_KEY, KEY_A, 1); });
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(errors, "Error sending Event");
+}
+
+// Device creation against nodes that are not uinput: the path is all that
+// differs from the real run.
+class create_device_test : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        char name[] = "/tmp/tavrex-vdev-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+    }
+    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+    std::string file_text(const std::string& path)
+    {
+        std::string text;
+        const int fd = open(path.c_str(), O_RDONLY);
+        char buffer[256];
+        ssize_t got;
+        while (fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(got));
+        if (fd >= 0) close(fd);
+        return text;
+    }
+};
+
+TEST_F(create_device_test, missing_node_prints_on_standard_output_and_exits_1)
+{
+    const std::string out = dir + "/stdout";
+    EXPECT_EXIT(
+        {
+            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, STDOUT_FILENO);
+            create_virtual_device_at((dir + "/no-such-node").c_str());
+        },
+        ::testing::ExitedWithCode(1), "^$"); // nothing on standard error
+    EXPECT_EQ(file_text(out), "Could not open uinput.\n");
+}
+
+// A node that opens but takes no uinput request: every capability request
+// fails, creation goes on to the description write, and only the refused
+// UI_DEV_CREATE ends the process.
+TEST_F(create_device_test, refused_create_reports_after_writing_the_description)
+{
+    const std::string fifo = dir + "/uinput";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string out = dir + "/stdout";
+    EXPECT_EXIT(
+        {
+            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, STDOUT_FILENO);
+            create_virtual_device_at(fifo.c_str());
+        },
+        ::testing::ExitedWithCode(1), "^Error creating Device\n$");
+    EXPECT_EQ(file_text(out), "");
+
+    uinput_user_dev description;
+    static_assert(sizeof description == 1116);
+    ASSERT_EQ(read(reader, &description, sizeof description), static_cast<ssize_t>(sizeof description));
+    char extra;
+    EXPECT_EQ(read(reader, &extra, 1), 0) << "only the description is written";
+    close(reader);
+
+    const char name[] = "Tavrex Mouse Emulator";
+    EXPECT_EQ(memcmp(description.name, name, 21), 0);
+    for (size_t i = 21; i < sizeof description.name; ++i)
+        EXPECT_EQ(description.name[i], 0) << "name byte " << i;
+    EXPECT_EQ(description.id.bustype, BUS_USB);
+    EXPECT_EQ(description.id.vendor, 0);
+    EXPECT_EQ(description.id.product, 0);
+    EXPECT_EQ(description.id.version, 4);
+    // Force-feedback count and every absolute-axis parameter stay zero.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&description);
+    for (size_t i = offsetof(uinput_user_dev, ff_effects_max); i < sizeof description; ++i)
+        EXPECT_EQ(bytes[i], 0) << "description byte " << i;
+}
+
+TEST_F(create_device_test, handle_zero_is_a_valid_handle)
+{
+    // With standard input closed the node opens as handle 0; creation must
+    // go on to the request (refused here, as /dev/null is no uinput node).
+    EXPECT_EXIT(
+        {
+            close(STDIN_FILENO);
+            create_virtual_device_at("/dev/null");
+        },
+        ::testing::ExitedWithCode(1), "^Error creating Device\n$");
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "../vdev/virtual_device.hpp"
 #include "emulator_records.hpp"
 #include "event_loop.hpp"
+#include "key_release_wait.hpp"
 #include "settings.hpp"
 
 #include <cerrno>
@@ -57,6 +58,10 @@ int main(int argc, char** argv)
         destroy_virtual_device(emulator_state.uinput_fd);
         return 1;
     }
+
+    // A key still down now would have its release swallowed by the grab;
+    // after the bound the grab goes ahead anyway.
+    wait_for_keys_released(keyboard_fd);
 
     // The grab belongs to this handle: the kernel drops it when the handle
     // closes, so a process that dies can never leave the keyboard captured.

@@ -1,0 +1,25 @@
+// The daemon's loop without its device nodes: the keyboard is handle 3 and
+// the virtual device handle 4, both left open by the program that started
+// this one. Nothing else runs in this process, so whatever counts its
+// system calls, instructions or wake-ups counts the loop.
+//
+// usage: bench_loop [repeat-rate-hz]
+
+#include "daemon/emulator_records.hpp"
+#include "daemon/event_loop.hpp"
+#include "daemon/settings.hpp"
+
+namespace {
+
+constexpr int keyboard_fd = 3;
+constexpr int device_fd = 4;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (load_settings(argc, argv) != 0)
+        return 2;
+    emulator_state.uinput_fd = device_fd;
+    return run_event_loop(keyboard_fd);
+}

@@ -1,0 +1,135 @@
+#include "child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace vm {
+namespace {
+
+void make_pipe(int ends[2]) {
+    if (pipe2(ends, O_CLOEXEC) != 0) throw failure(std::string("pipe: ") + std::strerror(errno));
+}
+
+}  // namespace
+
+child_process::child_process(const std::string& path, const std::vector<std::string>& args) {
+    int out[2];
+    int err[2];
+    make_pipe(out);
+    make_pipe(err);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ < 0) throw failure(std::string("fork: ") + std::strerror(errno));
+    if (pid_ == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        const int null_fd = open("/dev/null", O_RDONLY);
+        dup2(null_fd, 0);
+        close(null_fd);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        execv(path.c_str(), argv.data());
+        static const char message[] = "exec failed\n";
+        (void)!write(2, message, sizeof message - 1);
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    out_fd_ = out[0];
+    err_fd_ = err[0];
+}
+
+child_process::~child_process() {
+    if (running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &wait_status_, 0);
+    }
+    if (out_fd_ >= 0) close(out_fd_);
+    if (err_fd_ >= 0) close(err_fd_);
+}
+
+void child_process::drain(deadline end) {
+    pollfd watch[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+    const timespec left = remaining(end);
+    if (ppoll(watch, 2, &left, nullptr) <= 0) return;
+    std::string* sinks[2] = {&out_, &err_};
+    int* fds[2] = {&out_fd_, &err_fd_};
+    for (int i = 0; i < 2; ++i) {
+        if (watch[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t got = read(*fds[i], buffer, sizeof buffer);
+        if (got > 0) {
+            sinks[i]->append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            // End of file: the child and everything it started closed the stream.
+            close(*fds[i]);
+            *fds[i] = -1;
+        }
+    }
+}
+
+bool child_process::wait_for_output(const std::string& text, deadline end) {
+    for (;;) {
+        if (out_.find(text) != std::string::npos) return true;
+        if (steady::now() >= end || out_fd_ < 0) return false;
+        drain(end);
+    }
+}
+
+bool child_process::wait_exit(deadline end) {
+    // Both streams reach end of file when the child ends; the child is then
+    // reaped, polled briefly because the close can come just before the exit.
+    while ((out_fd_ >= 0 || err_fd_ >= 0) && steady::now() < end) drain(end);
+    const bool ended = wait_until(end, [&] {
+        if (reaped_) return true;
+        if (waitpid(pid_, &wait_status_, WNOHANG) != pid_) return false;
+        reaped_ = true;
+        if (WIFEXITED(wait_status_)) exit_status_ = WEXITSTATUS(wait_status_);
+        return true;
+    });
+    return ended;
+}
+
+bool child_process::has_open(const std::string& path) const {
+    std::error_code error;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        std::error_code gone;
+        if (std::filesystem::read_symlink(entry.path(), gone) == path) return true;
+    }
+    return false;
+}
+
+std::string child_process::state() const {
+    const std::string dir = "/proc/" + std::to_string(pid_);
+    std::ifstream stat(dir + "/stat");
+    std::string pid;
+    std::string name;
+    std::string letter;
+    stat >> pid >> name >> letter;
+    std::ifstream wchan(dir + "/wchan");
+    std::string where;
+    std::getline(wchan, where);
+    return letter + " in " + (where.empty() ? "?" : where);
+}
+
+std::string child_process::how_it_ended() const {
+    if (!reaped_) return "still running";
+    if (WIFEXITED(wait_status_)) return "exit status " + std::to_string(WEXITSTATUS(wait_status_));
+    if (WIFSIGNALED(wait_status_)) return "killed by signal " + std::to_string(WTERMSIG(wait_status_));
+    return "ended oddly";
+}
+
+}  // namespace vm

@@ -1,0 +1,55 @@
+#pragma once
+// A program run the way a user runs it from a shell: its own process with
+// standard input from /dev/null and both output streams captured.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "deadline.hpp"
+#include "failure.hpp"
+
+namespace vm {
+
+class child_process {
+public:
+    child_process(const std::string& path, const std::vector<std::string>& args);
+    // A child still running is killed and reaped, so no case leaves one behind.
+    ~child_process();
+    child_process(const child_process&) = delete;
+    child_process& operator=(const child_process&) = delete;
+
+    // Waits for the child to end, collecting its output; false at the deadline.
+    bool wait_exit(deadline end);
+    // Collects output that is there now; returns whether the child's standard
+    // output holds the text yet, waiting for it until the deadline.
+    bool wait_for_output(const std::string& text, deadline end);
+
+    // Whether the child has a file open under this path, from /proc/<pid>/fd.
+    bool has_open(const std::string& path) const;
+
+    // What a running child is doing, from /proc: "S in do_select".
+    std::string state() const;
+
+    bool running() const { return pid_ > 0 && !reaped_; }
+    // "exit status 1", "killed by signal 11" or "still running".
+    std::string how_it_ended() const;
+    int exit_status() const { return exit_status_; }  // -1 unless it exited
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+
+private:
+    void drain(deadline end);
+
+    pid_t pid_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;
+    bool reaped_ = false;
+    int wait_status_ = 0;
+    int exit_status_ = -1;
+    std::string out_;
+    std::string err_;
+};
+
+}  // namespace vm

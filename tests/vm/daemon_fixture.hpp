@@ -1,0 +1,78 @@
+#pragma once
+// The daemon started as a user starts it, against the suite's source
+// keyboard, with a reader on the virtual device it registered.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "event_reader.hpp"
+#include "source_keyboard.hpp"
+
+namespace vm {
+
+inline const std::string daemon_device_name = "Tavrex Mouse Emulator";
+inline constexpr const char* keyboard_node = "/dev/input/event0";
+
+// Generous for a loaded machine emulating the VM in software.
+inline constexpr auto start_limit = std::chrono::seconds(20);
+inline constexpr auto reply_limit = std::chrono::seconds(10);
+
+// A key that every mode passes unchanged and no case uses: once its release
+// comes back, the daemon has handled everything sent before it.
+inline constexpr int marker_key = KEY_F12;
+// Sent once after the first answer to a marker: everything before its
+// release belongs to the start-up.
+inline constexpr int sync_key = KEY_F11;
+
+enum class readiness {
+    answering,      // the daemon's loop has answered a key
+    keyboard_open,  // the daemon holds the keyboard open; its loop may not run yet
+};
+
+class daemon_fixture {
+public:
+    // Starts the daemon with args once no device of its name is left from an
+    // earlier case, and waits for its virtual device and until it is ready;
+    // throws a failure.
+    daemon_fixture(source_keyboard& keyboard, const std::string& daemon, const std::vector<std::string>& args,
+                   readiness ready_when = readiness::answering);
+
+    // Taps the marker until the daemon answers; returns every other report
+    // that came meanwhile.
+    std::vector<report> wait_until_answering();
+
+    // Sends each packet, then the marker, and returns every report before the
+    // marker's: all that the daemon made of the packets.
+    std::vector<report> round_trip(const std::vector<std::vector<record>>& packets);
+    // The same, with the kernel's time stamps.
+    std::vector<timed_report> timed_round_trip(const std::vector<std::vector<record>>& packets);
+
+    // Switches mouse mode on; throws unless a reader saw nothing of it.
+    void enter_mouse_mode();
+
+    // The quit chord, then waits for the device to go and the daemon to end
+    // with status 0 and no output; throws a failure otherwise. The reports
+    // that came before the device went are returned.
+    std::vector<timed_report> quit(const std::vector<record>& packet = {key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1)});
+
+    event_reader& reader() { return *reader_; }
+    child_process& process() { return process_; }
+    const std::string& event() const { return event_; }
+
+private:
+    source_keyboard& keyboard_;
+    child_process process_;
+    std::string event_;
+    std::unique_ptr<event_reader> reader_;
+};
+
+// Points the two nodes the daemon opens, "/dev/input/event0" and
+// "/dev/input/uinput", at the suite's keyboard and the uinput device.
+void make_daemon_nodes(const source_keyboard& keyboard);
+
+// Throws a failure naming both sides unless got equals want.
+void expect_reports(const std::vector<report>& got, const std::vector<report>& want);
+
+}  // namespace vm

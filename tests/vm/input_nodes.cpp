@@ -1,0 +1,86 @@
+#include "input_nodes.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace vm {
+namespace {
+
+const std::filesystem::path input_class = "/sys/class/input";
+const std::string private_dir = "/dev/tavrex-test";
+
+std::string first_line(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+}  // namespace
+
+std::string find_event_device(const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(input_class, error)) {
+        const std::string event = entry.path().filename().string();
+        if (event.rfind("event", 0) != 0) continue;
+        // The node's "dev" attribute comes last while the kernel adds the
+        // device, and a device that is going away can vanish mid-read: only
+        // a device with both is one that can be opened.
+        if (first_line(entry.path() / "device" / "name") == name && !first_line(entry.path() / "dev").empty())
+            return event;
+    }
+    return "";
+}
+
+std::string wait_for_event_device(const std::string& name, deadline end) {
+    std::string event;
+    if (!wait_until(end, [&] { return !(event = find_event_device(name)).empty(); }))
+        throw failure("no input device named \"" + name + "\" appeared");
+    return event;
+}
+
+bool wait_until_gone(const std::string& name, deadline end) {
+    return wait_until(end, [&] { return find_event_device(name).empty(); });
+}
+
+dev_t event_device_numbers(const std::string& event) {
+    const std::string numbers = first_line(input_class / event / "dev");
+    unsigned major_number = 0;
+    unsigned minor_number = 0;
+    if (std::sscanf(numbers.c_str(), "%u:%u", &major_number, &minor_number) != 2)
+        throw failure("no device numbers for " + event);
+    return makedev(major_number, minor_number);
+}
+
+void make_char_node(const std::string& path, dev_t numbers) {
+    const std::filesystem::path where(path);
+    std::filesystem::create_directories(where.parent_path());
+    unlink(path.c_str());
+    if (mknod(path.c_str(), S_IFCHR | 0600, numbers) != 0)
+        throw failure("mknod " + path + ": " + std::strerror(errno));
+}
+
+void make_uinput_node(const std::string& path) {
+    // uinput is a misc device (major 10) with the fixed minor UINPUT_MINOR.
+    make_char_node(path, makedev(10, 223));
+}
+
+std::string private_node_path(const std::string& event) { return private_dir + "/" + event; }
+
+int open_event_device(const std::string& event, int flags) {
+    const std::string path = private_node_path(event);
+    make_char_node(path, event_device_numbers(event));
+    const int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) throw failure("open " + path + ": " + std::strerror(errno));
+    return fd;
+}
+
+}  // namespace vm

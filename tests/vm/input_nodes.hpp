@@ -1,0 +1,40 @@
+#pragma once
+// Input devices as the kernel lists them under /sys/class/input, and the
+// device nodes the suite makes for them itself (so nothing depends on who
+// populates /dev, and "/dev/input/event0" can be pointed at our keyboard).
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "deadline.hpp"
+#include "failure.hpp"
+
+namespace vm {
+
+// The evdev node ("event5") of the input device with this name, or "".
+std::string find_event_device(const std::string& name);
+
+// The same, waiting for the device to appear; throws a failure at the deadline.
+std::string wait_for_event_device(const std::string& name, deadline end);
+
+// True once no input device has this name, false if one still does at the deadline.
+bool wait_until_gone(const std::string& name, deadline end);
+
+// Major and minor of an evdev node, from /sys/class/input/<event>/dev.
+dev_t event_device_numbers(const std::string& event);
+
+// Replaces whatever is at path with a character node for numbers.
+void make_char_node(const std::string& path, dev_t numbers);
+
+// A node for the uinput device at path, replacing whatever is there.
+void make_uinput_node(const std::string& path);
+
+// Opens an evdev node through a node of our own in /dev/tavrex-test;
+// O_CLOEXEC is added so the daemon never inherits it.
+int open_event_device(const std::string& event, int flags);
+
+// Where open_event_device puts its node for event.
+std::string private_node_path(const std::string& event);
+
+}  // namespace vm

@@ -1,0 +1,65 @@
+#include "source_keyboard.hpp"
+
+#include <fcntl.h>
+#include <linux/uinput.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "input_nodes.hpp"
+
+namespace vm {
+namespace {
+
+[[noreturn]] void fail_with_errno(const std::string& what) {
+    throw failure(what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+source_keyboard::source_keyboard(const std::string& uinput_path) {
+    fd_ = open(uinput_path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) fail_with_errno("open " + uinput_path);
+    if (ioctl(fd_, UI_SET_EVBIT, EV_KEY) != 0) fail_with_errno("UI_SET_EVBIT");
+    for (int code = 1; code <= 255; ++code)
+        if (ioctl(fd_, UI_SET_KEYBIT, code) != 0) fail_with_errno("UI_SET_KEYBIT");
+    if (ioctl(fd_, UI_SET_KEYBIT, KEY_OPTION) != 0) fail_with_errno("UI_SET_KEYBIT");
+
+    uinput_setup setup{};
+    std::strncpy(setup.name, name, sizeof setup.name - 1);
+    setup.id.bustype = BUS_VIRTUAL;
+    setup.id.vendor = 0x7a7a;
+    setup.id.product = 0x0001;
+    if (ioctl(fd_, UI_DEV_SETUP, &setup) != 0) fail_with_errno("UI_DEV_SETUP");
+    if (ioctl(fd_, UI_DEV_CREATE) != 0) fail_with_errno("UI_DEV_CREATE");
+
+    // The evdev node is made while UI_DEV_CREATE runs; find it by our name.
+    event_ = wait_for_event_device(name, after(std::chrono::seconds(10)));
+    numbers_ = event_device_numbers(event_);
+}
+
+source_keyboard::~source_keyboard() {
+    if (fd_ >= 0) {
+        ioctl(fd_, UI_DEV_DESTROY);
+        close(fd_);
+    }
+}
+
+void source_keyboard::send(const std::vector<record>& packet) {
+    std::vector<input_event> events(packet.size() + 1);
+    for (std::size_t i = 0; i < packet.size(); ++i) {
+        events[i].type = packet[i].type;
+        events[i].code = packet[i].code;
+        events[i].value = packet[i].value;
+    }
+    events.back().type = EV_SYN;
+    events.back().code = SYN_REPORT;
+    const std::size_t bytes = events.size() * sizeof(input_event);
+    if (write(fd_, events.data(), bytes) != static_cast<ssize_t>(bytes))
+        fail_with_errno("writing to the source keyboard");
+}
+
+}  // namespace vm

@@ -1,0 +1,42 @@
+#pragma once
+// The keyboard the daemon grabs: a uinput device of our own with every key
+// code from 1 to 255 and KEY_OPTION, and no autorepeat of its own, so the
+// only repeats are the ones a case sends.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "failure.hpp"
+#include "records.hpp"
+
+namespace vm {
+
+class source_keyboard {
+public:
+    static constexpr const char* name = "Tavrex Test Keyboard";
+
+    explicit source_keyboard(const std::string& uinput_path);
+    ~source_keyboard();
+    source_keyboard(const source_keyboard&) = delete;
+    source_keyboard& operator=(const source_keyboard&) = delete;
+
+    // The records and a closing SYN_REPORT in one write(): the kernel hands
+    // them to the keyboard's readers as one packet, so the daemon reads them
+    // in one batch.
+    void send(const std::vector<record>& packet);
+
+    // Press and release in one packet.
+    void tap(int code) { send({key(code, 1), key(code, 0)}); }
+
+    const std::string& event() const { return event_; }
+    dev_t numbers() const { return numbers_; }
+
+private:
+    int fd_ = -1;
+    std::string event_;
+    dev_t numbers_ = 0;
+};
+
+}  // namespace vm

@@ -10,6 +10,9 @@ constexpr int poll_interval_ms = 10;
 constexpr int max_wait_ms = 2000;
 
 // 1 when a key is down, 0 when none is, -1 when the state cannot be read.
+// Reading the state also drops the key events queued on this handle, which
+// is what start-up wants: until the grab every other reader of the keyboard
+// gets them too, so forwarding them afterwards would type them twice.
 int any_key_down(int keyboard_fd)
 {
     unsigned char key_state[KEY_MAX / 8 + 1] = {};

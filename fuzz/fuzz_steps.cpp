@@ -1,0 +1,59 @@
+#include "fuzz_steps.hpp"
+
+#include <linux/input.h>
+
+namespace {
+
+// Codes where the translation branches, plus neighbours and extremes that
+// must not: right Ctrl is a plain key, the button codes are outputs of the
+// key table and must pass unchanged as inputs, 0 and 0xffff bound the code.
+constexpr uint16_t role_codes[16] = {
+    KEY_LEFTCTRL, KEY_OPTION, KEY_STOPCD, KEY_END,
+    KEY_PLAYCD, KEY_PAGEUP, KEY_PAGEDOWN, KEY_UP,
+    KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_RIGHTCTRL,
+    KEY_HOME, BTN_LEFT, KEY_RESERVED, 0xffff,
+};
+
+} // namespace
+
+uint8_t step_reader::byte()
+{
+    return pos_ < size_ ? data_[pos_++] : 0;
+}
+
+int32_t step_reader::value(unsigned selector)
+{
+    if (selector < 3)
+        return static_cast<int32_t>(selector);
+    uint32_t raw = 0;
+    for (unsigned shift = 0; shift < 32; shift += 8)
+        raw |= static_cast<uint32_t>(byte()) << shift;
+    return static_cast<int32_t>(raw);
+}
+
+bool step_reader::next(step& out)
+{
+    if (pos_ >= size_)
+        return false;
+    const uint8_t op = byte();
+    out = {};
+    if (op < 0x40) {
+        out.kind = step_kind::key;
+        out.code = role_codes[op & 0x0f];
+        out.value = value((op >> 4) & 3u);
+    } else if (op < 0x80) {
+        out.kind = step_kind::key;
+        const uint8_t low = byte();
+        out.code = static_cast<uint16_t>(low | byte() << 8);
+        out.value = value(op & 3u);
+    } else if (op < 0xbf) {
+        out.kind = step_kind::ticks;
+        out.count = (op & 0x3fu) + 1;
+    } else if (op == 0xbf) {
+        out.kind = step_kind::long_hold;
+        out.count = byte();
+    } else {
+        out.kind = step_kind::toggle;
+    }
+    return true;
+}

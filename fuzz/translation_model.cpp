@@ -1,0 +1,98 @@
+#include "translation_model.hpp"
+
+#include <linux/input.h>
+
+namespace {
+
+struct arrow {
+    uint16_t code;
+    int32_t bit;
+    bool horizontal;
+    int32_t sign;
+};
+
+constexpr arrow arrows[] = {
+    {KEY_UP, 1, false, -1},
+    {KEY_DOWN, 2, false, +1},
+    {KEY_LEFT, 4, true, -1},
+    {KEY_RIGHT, 8, true, +1},
+};
+
+const arrow* find_arrow(uint16_t code)
+{
+    for (const arrow& a : arrows)
+        if (a.code == code)
+            return &a;
+    return nullptr;
+}
+
+uint16_t mouse_mode_code(uint16_t code)
+{
+    switch (code) {
+    case KEY_STOPCD: return BTN_LEFT;
+    case KEY_END: return BTN_RIGHT;
+    case KEY_PLAYCD: return BTN_MIDDLE;
+    case KEY_PAGEUP: return KEY_F1;
+    case KEY_PAGEDOWN: return KEY_F5;
+    default: return code;
+    }
+}
+
+void add(expected_report& r, uint16_t type, uint16_t code, int32_t value)
+{
+    r.records[r.count++] = {type, code, value};
+}
+
+} // namespace
+
+expected_report translation_model::key(uint16_t code, int32_t value)
+{
+    if (code == KEY_LEFTCTRL) {
+        left_ctrl_down = value == 1;
+    } else if (code == KEY_OPTION && value == 1) {
+        if (left_ctrl_down) {
+            quit_requested = 1;
+            mouse_mode = 0;
+        } else {
+            mouse_mode = 1 - mouse_mode;
+        }
+    }
+
+    expected_report r;
+    const arrow* a = find_arrow(code);
+    if (mouse_mode == 1 && a != nullptr) {
+        if (value == 1)
+            held_directions |= a->bit;
+        else
+            held_directions &= ~a->bit;
+        (a->horizontal ? step_x : step_y) = value != 0 ? a->sign * speed : 0;
+        accel_counter = at_rest() ? 0 : accel_counter + 1;
+        add(r, EV_REL, REL_Y, step_y * accel_multiplier());
+        add(r, EV_REL, REL_X, step_x * accel_multiplier());
+    } else {
+        add(r, EV_KEY, mouse_mode == 1 ? mouse_mode_code(code) : code, value);
+    }
+    add(r, EV_SYN, SYN_REPORT, 0);
+    return r;
+}
+
+expected_report translation_model::tick()
+{
+    expected_report r;
+    if (held_directions == 0)
+        return r;
+    // Opposite arrows together: down and right win.
+    if (held_directions & 2)
+        step_y = speed;
+    else if (held_directions & 1)
+        step_y = -speed;
+    if (held_directions & 8)
+        step_x = speed;
+    else if (held_directions & 4)
+        step_x = -speed;
+    ++accel_counter;
+    add(r, EV_REL, REL_Y, step_y * accel_multiplier());
+    add(r, EV_REL, REL_X, step_x * accel_multiplier());
+    add(r, EV_SYN, SYN_REPORT, 0);
+    return r;
+}

@@ -1,0 +1,23 @@
+#include "violation.hpp"
+
+#include "daemon/emulator_records.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+void violation(const char* step, const char* format, ...)
+{
+    std::fprintf(stderr, "\ntranslate_fuzzer: invariant broken at %s: ", step);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    const state_record& s = emulator_state;
+    std::fprintf(stderr,
+                 "\n  state: mouse_mode %d modifiers %d held_directions %d step_x %d step_y %d"
+                 " accel_counter %u accel_multiplier %d quit_requested %d\n",
+                 s.mouse_mode, s.modifiers, s.held_directions, s.step_x, s.step_y, s.accel_counter,
+                 s.accel_multiplier, s.quit_requested);
+    std::abort();
+}

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace vm {
 namespace {
@@ -94,7 +95,7 @@ bool child_process::wait_exit(deadline end) {
     while ((out_fd_ >= 0 || err_fd_ >= 0) && steady::now() < end) drain(end);
     const bool ended = wait_until(end, [&] {
         if (reaped_) return true;
-        if (waitpid(pid_, &wait_status_, WNOHANG) != pid_) return false;
+        if (wait4(pid_, &wait_status_, WNOHANG, &usage_) != pid_) return false;
         reaped_ = true;
         if (WIFEXITED(wait_status_)) exit_status_ = WEXITSTATUS(wait_status_);
         return true;
@@ -125,11 +126,34 @@ std::string child_process::state() const {
     return letter + " in " + (where.empty() ? "?" : where);
 }
 
+microseconds child_process::cpu_time() const {
+    if (reaped_) {
+        const auto span = [](const timeval& t) { return microseconds(t.tv_sec * 1000000 + t.tv_usec); };
+        return span(usage_.ru_utime) + span(usage_.ru_stime);
+    }
+    // Fields 14 and 15 of the stat line, counted after the name in parentheses.
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    long ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+        if (number >= 14) ticks += std::stol(field);
+    return microseconds(ticks * 1000000 / sysconf(_SC_CLK_TCK));
+}
+
 std::string child_process::how_it_ended() const {
     if (!reaped_) return "still running";
     if (WIFEXITED(wait_status_)) return "exit status " + std::to_string(WEXITSTATUS(wait_status_));
     if (WIFSIGNALED(wait_status_)) return "killed by signal " + std::to_string(WTERMSIG(wait_status_));
     return "ended oddly";
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out + "\"";
 }
 
 }  // namespace vm

@@ -2,6 +2,7 @@
 // A program run the way a user runs it from a shell: its own process with
 // standard input from /dev/null and both output streams captured.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <string>
@@ -31,8 +32,16 @@ public:
 
     // What a running child is doing, from /proc: "S in do_select".
     std::string state() const;
+    // Whether the child sleeps inside this kernel function now: for the
+    // daemon, "evdev_read" means it has read everything the keyboard sent
+    // and all it made of that is on its device already.
+    bool asleep_in(const std::string& function) const { return state() == "S in " + function; }
 
     bool running() const { return pid_ > 0 && !reaped_; }
+    pid_t pid() const { return pid_; }
+    // User and system time the child used in all its life, once it is reaped;
+    // while it runs, what it has used so far, in clock ticks of /proc.
+    microseconds cpu_time() const;
     // "exit status 1", "killed by signal 11" or "still running".
     std::string how_it_ended() const;
     int exit_status() const { return exit_status_; }  // -1 unless it exited
@@ -47,9 +56,13 @@ private:
     int err_fd_ = -1;
     bool reaped_ = false;
     int wait_status_ = 0;
+    rusage usage_{};
     int exit_status_ = -1;
     std::string out_;
     std::string err_;
 };
+
+// Output as a case line shows it: in quotes, with line ends as \n.
+std::string quoted(const std::string& text);
 
 }  // namespace vm

@@ -9,8 +9,9 @@
 namespace vm {
 namespace {
 
-child_process start_after_previous_gone(const std::string& daemon, const std::vector<std::string>& args) {
-    if (!wait_until_gone(daemon_device_name, after(start_limit)))
+child_process start_after_previous_gone(const std::string& daemon, const std::vector<std::string>& args,
+                                        bool beside_another) {
+    if (!beside_another && !wait_until_gone(daemon_device_name, after(start_limit)))
         throw failure("a device \"" + daemon_device_name + "\" from an earlier run is still there");
     return child_process(daemon, args);
 }
@@ -18,14 +19,16 @@ child_process start_after_previous_gone(const std::string& daemon, const std::ve
 }  // namespace
 
 daemon_fixture::daemon_fixture(source_keyboard& keyboard, const std::string& daemon,
-                               const std::vector<std::string>& args, readiness ready_when)
-    : keyboard_(keyboard), process_(start_after_previous_gone(daemon, args)) {
+                               const std::vector<std::string>& args, readiness ready_when,
+                               const daemon_fixture* beside)
+    : keyboard_(keyboard), process_(start_after_previous_gone(daemon, args, beside != nullptr)) {
+    const std::string other_event = beside ? beside->event() : "";
     // The daemon registers its device before it opens the keyboard, and keys
     // sent before the open never reach it.
     const deadline end = after(start_limit);
     bool opened = false;
     wait_until(end, [&] {
-        event_ = find_event_device(daemon_device_name);
+        event_ = find_event_device(daemon_device_name, other_event);
         opened = !event_.empty() && process_.has_open(keyboard_node);
         return opened || (process_.wait_exit(steady::now()), !process_.running());
     });
@@ -104,7 +107,7 @@ std::vector<timed_report> daemon_fixture::quit(const std::vector<record>& packet
     const deadline end = after(reply_limit);
     while (auto next = reader_->next(end)) got.push_back(*next);
     // Let go of the chord's keys so the source keyboard starts the next case at rest.
-    const bool device_gone = reader_->gone() && wait_until_gone(daemon_device_name, after(reply_limit));
+    const bool device_gone = reader_->gone() && wait_until_event_gone(event_, after(reply_limit));
     const bool ended = process_.wait_exit(after(reply_limit));
     keyboard_.send({key(KEY_OPTION, 0), key(KEY_LEFTCTRL, 0)});
     // Removing a device, the kernel releases the keys still down on it (the

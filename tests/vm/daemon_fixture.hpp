@@ -35,9 +35,11 @@ class daemon_fixture {
 public:
     // Starts the daemon with args once no device of its name is left from an
     // earlier case, and waits for its virtual device and until it is ready;
-    // throws a failure.
+    // throws a failure. Started beside an instance that runs, it does not
+    // wait for that one's device to go, and takes the other device of the
+    // name as its own.
     daemon_fixture(source_keyboard& keyboard, const std::string& daemon, const std::vector<std::string>& args,
-                   readiness ready_when = readiness::answering);
+                   readiness ready_when = readiness::answering, const daemon_fixture* beside = nullptr);
 
     // Taps the marker until the daemon answers; returns every other report
     // that came meanwhile.

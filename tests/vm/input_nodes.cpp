@@ -26,11 +26,11 @@ std::string first_line(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string find_event_device(const std::string& name) {
+std::string find_event_device(const std::string& name, const std::string& except) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(input_class, error)) {
         const std::string event = entry.path().filename().string();
-        if (event.rfind("event", 0) != 0) continue;
+        if (event.rfind("event", 0) != 0 || event == except) continue;
         // The node's "dev" attribute comes last while the kernel adds the
         // device, and a device that is going away can vanish mid-read: only
         // a device with both is one that can be opened.
@@ -49,6 +49,19 @@ std::string wait_for_event_device(const std::string& name, deadline end) {
 
 bool wait_until_gone(const std::string& name, deadline end) {
     return wait_until(end, [&] { return find_event_device(name).empty(); });
+}
+
+bool wait_until_event_gone(const std::string& event, deadline end) {
+    return wait_until(end, [&] { return !std::filesystem::exists(input_class / event); });
+}
+
+int listed_devices(const std::string& name) {
+    std::ifstream in("/proc/bus/input/devices");
+    const std::string wanted = "N: Name=\"" + name + "\"";
+    int count = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line == wanted) ++count;
+    return count;
 }
 
 dev_t event_device_numbers(const std::string& event) {

@@ -12,14 +12,22 @@
 
 namespace vm {
 
-// The evdev node ("event5") of the input device with this name, or "".
-std::string find_event_device(const std::string& name);
+// The evdev node ("event5") of the input device with this name, or "";
+// a node named in except is passed over, to tell two devices of one name apart.
+std::string find_event_device(const std::string& name, const std::string& except = "");
 
 // The same, waiting for the device to appear; throws a failure at the deadline.
 std::string wait_for_event_device(const std::string& name, deadline end);
 
 // True once no input device has this name, false if one still does at the deadline.
 bool wait_until_gone(const std::string& name, deadline end);
+
+// True once this evdev node is gone, false if it is still there at the deadline.
+bool wait_until_event_gone(const std::string& event, deadline end);
+
+// How many devices of this name the input core lists in /proc/bus/input/devices,
+// whether or not an evdev node was made for them.
+int listed_devices(const std::string& name);
 
 // Major and minor of an evdev node, from /sys/class/input/<event>/dev.
 dev_t event_device_numbers(const std::string& event);

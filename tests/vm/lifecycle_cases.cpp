@@ -5,8 +5,8 @@
 #include <linux/input.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <memory>
 
 #include "daemon_fixture.hpp"
 #include "event_reader.hpp"
@@ -64,34 +64,117 @@ std::string quit_chord(suite_context& suite) {
     return "keys after the chord in the same packet passed unchanged, device removed, exit status 0, no output";
 }
 
-// A key still down when the daemon starts, then released, and a key typed
-// after, all once the daemon has the keyboard open but before its loop may
-// run: what the keyboard sent after the open is the daemon's to forward.
-std::string keys_during_startup(suite_context& suite) {
-    suite.keyboard.send({key(KEY_X, 1)});
-    std::unique_ptr<daemon_fixture> started;
-    try {
-        started = std::make_unique<daemon_fixture>(suite.keyboard, suite.daemon, std::vector<std::string>{},
-                                                   readiness::keyboard_open);
-    } catch (...) {
-        suite.keyboard.send({key(KEY_X, 0)});
-        throw;
+// A key of the source keyboard pressed for a case and let go however the
+// case ends, so the next case starts with every key up.
+class held_key {
+public:
+    held_key(source_keyboard& keyboard, int code) : keyboard_(keyboard), code_(code) { keyboard_.send({key(code_, 1)}); }
+    ~held_key() {
+        try {
+            release();
+        } catch (const failure&) {
+        }
     }
-    daemon_fixture& daemon = *started;
-    suite.keyboard.send({key(KEY_X, 0), key(KEY_L, 1), key(KEY_L, 0)});
-    // The release of X is dropped by the kernel on the daemon's device,
-    // which never had X down.
-    const auto got = daemon.wait_until_answering();
+    held_key(const held_key&) = delete;
+    held_key& operator=(const held_key&) = delete;
+
+    void release() {
+        if (down_) keyboard_.send({key(code_, 0)});
+        down_ = false;
+    }
+
+private:
+    source_keyboard& keyboard_;
+    int code_;
+    bool down_ = true;
+};
+
+// Keys that reach the daemon's device, and none of them another reader:
+// the grab holds.
+void expect_grabbed(daemon_fixture& daemon, event_reader& other) {
+    other.take_ready();
+    expect_reports(daemon.round_trip({{key(KEY_G, 1)}, {key(KEY_G, 0)}}), {{key(KEY_G, 1)}, {key(KEY_G, 0)}});
+    if (const auto seen = other.take_ready(); !seen.empty())
+        throw failure("after the grab another reader still got " + describe(seen.front().records));
+}
+
+// The Enter that started the daemon from a shell is still down when it
+// opens the keyboard. Until that key is up the keyboard must stay shared:
+// the release, and every key typed meanwhile, reach the other programs and
+// are not forwarded a second time; the grab comes after.
+std::string key_held_at_start(suite_context& suite) {
+    event_reader other(open_event_device(suite.keyboard.event(), O_RDONLY | O_NONBLOCK));
+    held_key enter(suite.keyboard, KEY_ENTER);
+    other.take_ready();
+    daemon_fixture daemon(suite.keyboard, suite.daemon, {}, readiness::keyboard_open);
+
+    // Taps paced through the hold: each one that another reader gets shows
+    // that no grab has come yet.
+    const deadline hold_end = after(milliseconds(300));
+    int taps = 0;
+    do {
+        // The kernel hands the tap to every reader inside the write.
+        suite.keyboard.tap(KEY_L);
+        const auto seen = other.take_ready();
+        if (seen.size() != 1 || seen.front().records != report{key(KEY_L, 1), key(KEY_L, 0)})
+            throw failure("with enter still down, tap " + std::to_string(taps + 1) + " of KEY_L reached another reader as " +
+                          describe(untimed({seen.begin(), seen.end()})) + ": grabbed too early");
+        ++taps;
+        wait_until(std::min(hold_end, after(milliseconds(50))), [] { return false; });
+    } while (steady::now() < hold_end);
+
+    enter.release();
+    const auto release_seen = other.take_ready();
+    if (release_seen.size() != 1 || release_seen.front().records != report{key(KEY_ENTER, 0)})
+        throw failure("another reader did not get the release of enter alone; got " +
+                      describe(untimed({release_seen.begin(), release_seen.end()})));
+
+    const auto early = daemon.wait_until_answering();
+    if (!early.empty()) throw failure("the daemon forwarded what came before its grab: " + describe(early));
+    expect_grabbed(daemon, other);
     daemon.quit();
-    expect_reports(got, {{key(KEY_L, 1)}, {key(KEY_L, 0)}});
-    return "a key typed after the open came through";
+    return "enter held 300 ms: " + std::to_string(taps) +
+           " taps meanwhile and the release reached another reader, none was forwarded, then the grab";
+}
+
+// A key that stays down must not keep the daemon from ever grabbing: it
+// waits 200 polls 10 ms apart, so never less than 2 s, and then grabs. The
+// top of the window is loose on purpose: an emulated VM on a loaded host
+// oversleeps every poll, and what it must catch is a wait without end.
+constexpr auto bound_least = milliseconds(2000);
+constexpr auto bound_most = milliseconds(8000);
+
+std::string key_held_past_bound(suite_context& suite) {
+    event_reader other(open_event_device(suite.keyboard.event(), O_RDONLY | O_NONBLOCK));
+    held_key held(suite.keyboard, KEY_ENTER);
+    const auto started = steady::now();
+    daemon_fixture daemon(suite.keyboard, suite.daemon, {}, readiness::keyboard_open);
+    // The markers tapped until it answers come 100 ms apart, which is the
+    // resolution of the time taken; the slack above is for a loaded machine.
+    const auto early = daemon.wait_until_answering();
+    const auto waited = std::chrono::duration_cast<milliseconds>(steady::now() - started);
+    if (!early.empty()) throw failure("the daemon forwarded what came before its grab: " + describe(early));
+    const std::string window = std::to_string(bound_least.count()) + "-" + std::to_string(bound_most.count()) + " ms";
+    if (waited < bound_least || waited > bound_most)
+        throw failure("the daemon answered " + std::to_string(waited.count()) + " ms after its start, want " + window);
+    expect_grabbed(daemon, other);
+
+    // The price of the bound: the release now goes to the daemon alone, and
+    // its device never had the key down, so nobody sees it.
+    other.take_ready();
+    held.release();
+    const bool release_seen = !other.take_ready().empty();
+    daemon.quit();
+    return "grabbed with enter still down, " + std::to_string(waited.count()) + " ms after the start (bounds " + window + "); " +
+           (release_seen ? "another reader saw the release" : "the release reached no other reader");
 }
 
 }  // namespace
 
 void lifecycle_cases(suite_context& suite) {
     suite.run("grab: only the daemon reads the keyboard while it runs", [&] { return grab(suite); });
-    suite.run("start-up: keys sent once the keyboard is open are forwarded", [&] { return keys_during_startup(suite); });
+    suite.run("start-up: a key held at start is released before the grab", [&] { return key_held_at_start(suite); });
+    suite.run("start-up: a key held past 2 s is grabbed anyway", [&] { return key_held_past_bound(suite); });
     suite.run("quit chord from mouse mode, with keys after it in the same packet", [&] { return quit_chord(suite); });
 }
 

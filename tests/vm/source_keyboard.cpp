@@ -20,9 +20,12 @@ namespace {
 
 }  // namespace
 
-source_keyboard::source_keyboard(const std::string& uinput_path) {
-    fd_ = open(uinput_path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd_ < 0) fail_with_errno("open " + uinput_path);
+source_keyboard::source_keyboard(const std::string& uinput_path) : uinput_path_(uinput_path) { plug_in(); }
+
+void source_keyboard::plug_in() {
+    if (fd_ >= 0) return;
+    fd_ = open(uinput_path_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) fail_with_errno("open " + uinput_path_);
     if (ioctl(fd_, UI_SET_EVBIT, EV_KEY) != 0) fail_with_errno("UI_SET_EVBIT");
     for (int code = 1; code <= 255; ++code)
         if (ioctl(fd_, UI_SET_KEYBIT, code) != 0) fail_with_errno("UI_SET_KEYBIT");
@@ -41,11 +44,15 @@ source_keyboard::source_keyboard(const std::string& uinput_path) {
     numbers_ = event_device_numbers(event_);
 }
 
-source_keyboard::~source_keyboard() {
-    if (fd_ >= 0) {
-        ioctl(fd_, UI_DEV_DESTROY);
-        close(fd_);
-    }
+source_keyboard::~source_keyboard() { unplug(); }
+
+void source_keyboard::unplug() {
+    if (fd_ < 0) return;
+    ioctl(fd_, UI_DEV_DESTROY);
+    close(fd_);
+    fd_ = -1;
+    event_.clear();
+    numbers_ = 0;
 }
 
 void source_keyboard::send(const std::vector<record>& packet) {

@@ -30,10 +30,17 @@ public:
     // Press and release in one packet.
     void tap(int code) { send({key(code, 1), key(code, 0)}); }
 
+    // Removes the keyboard as a cable pull would: every open handle of it
+    // then reads ENODEV.
+    void unplug();
+    // A keyboard again after unplug(), at a new evdev node with new numbers.
+    void plug_in();
+
     const std::string& event() const { return event_; }
     dev_t numbers() const { return numbers_; }
 
 private:
+    std::string uinput_path_;
     int fd_ = -1;
     std::string event_;
     dev_t numbers_ = 0;

@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
         vm::key_cases(suite);
         vm::motion_cases(suite);
         vm::lifecycle_cases(suite);
+        vm::burst_cases(suite);
+        // Last before the start-up failures: one of them unplugs the source
+        // keyboard, and the cases after it run on a new one.
+        vm::fault_cases(suite);
         vm::startup_failure_cases(suite);
         std::printf("%d passed, %d failed\n", suite.passed, suite.failed);
         return suite.failed == 0 ? 0 : 1;

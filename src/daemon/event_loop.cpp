@@ -3,9 +3,9 @@
 #include "../translate/key_translator.hpp"
 #include "../translate/pointer_motion.hpp"
 #include "emulator_records.hpp"
+#include "failure_message.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <linux/input.h>
 #include <unistd.h>
 
@@ -13,16 +13,6 @@ namespace {
 
 // 64 records: 1024 bytes where input_event is 16 bytes, more on 64-bit.
 constexpr int batch_records = 64;
-
-void report_failure(const char* what, int error)
-{
-    const char* reason = error != 0 ? strerror(error) : "end of file";
-    const size_t what_length = strlen(what);
-    const size_t reason_length = strlen(reason);
-    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, what, what_length);
-    written = write(STDERR_FILENO, reason, reason_length);
-    written = write(STDERR_FILENO, "\n", 1);
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "../vdev/virtual_device.hpp"
 #include "emulator_records.hpp"
 #include "event_loop.hpp"
+#include "failure_message.hpp"
 #include "key_release_wait.hpp"
 #include "settings.hpp"
 
@@ -49,12 +50,7 @@ int main(int argc, char** argv)
 
     keyboard_fd = open_keyboard();
     if (keyboard_fd < 0) {
-        const int error = errno;
-        print(STDERR_FILENO, "Could not open keyboard ");
-        print(STDERR_FILENO, keyboard_path);
-        print(STDERR_FILENO, ": ");
-        print(STDERR_FILENO, strerror(error));
-        print(STDERR_FILENO, "\n");
+        report_failure("Could not open keyboard /dev/input/event0: ", errno);
         destroy_virtual_device(emulator_state.uinput_fd);
         return 1;
     }

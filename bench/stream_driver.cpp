@@ -14,8 +14,8 @@
 //   idle-mouse MS the same in mouse mode with nothing held
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,7 +112,8 @@ void receive_for(clock_type::duration span)
     const auto end = clock_type::now() + span;
     record r{};
     while (clock_type::now() < end) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock_type::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - clock_type::now());
         receive_record(r, static_cast<int>(left.count()) + 1);
     }
 }
@@ -198,7 +199,8 @@ double wakeups_per_second(long ms)
 int main(int argc, char** argv)
 {
     if (argc < 5 || std::string_view(argv[3]) != "--") {
-        fprintf(stderr, "usage: bench_driver keys|motion|ticks|idle|idle-mouse AMOUNT -- COMMAND...\n");
+        fprintf(stderr,
+                "usage: bench_driver keys|motion|ticks|idle|idle-mouse AMOUNT -- COMMAND...\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -209,7 +211,9 @@ int main(int argc, char** argv)
     double wakeups = -1;
     if (scenario == "keys") {
         for (long i = 0; i < amount; ++i) {
-            send_batch({{EV_MSC, MSC_SCAN, 30}, {EV_KEY, KEY_A, static_cast<int32_t>(i % 2 == 0)}, {EV_SYN, SYN_REPORT, 0}});
+            send_batch({{EV_MSC, MSC_SCAN, 30},
+                        {EV_KEY, KEY_A, static_cast<int32_t>(i % 2 == 0)},
+                        {EV_SYN, SYN_REPORT, 0}});
             receive(2);
         }
     } else if (scenario == "motion") {
@@ -240,8 +244,9 @@ int main(int argc, char** argv)
     int status = 0;
     if (waitpid(command_pid, &status, 0) != command_pid)
         fail("lost the command");
-    printf("batches=%ld key_records=%ld key_reports=%ld motion_reports=%ld wakeups_per_s=%.2f status=%d\n",
-        batches_sent, key_records_sent, key_reports, motion_reports, wakeups,
-        WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    printf("batches=%ld key_records=%ld key_reports=%ld motion_reports=%ld wakeups_per_s=%.2f "
+           "status=%d\n",
+           batches_sent, key_records_sent, key_reports, motion_reports, wakeups,
+           WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     return 0;
 }

@@ -8,10 +8,9 @@ namespace {
 // must not: right Ctrl is a plain key, the button codes are outputs of the
 // key table and must pass unchanged as inputs, 0 and 0xffff bound the code.
 constexpr uint16_t role_codes[16] = {
-    KEY_LEFTCTRL, KEY_OPTION, KEY_STOPCD, KEY_END,
-    KEY_PLAYCD, KEY_PAGEUP, KEY_PAGEDOWN, KEY_UP,
-    KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_RIGHTCTRL,
-    KEY_HOME, BTN_LEFT, KEY_RESERVED, 0xffff,
+    KEY_LEFTCTRL, KEY_OPTION, KEY_STOPCD,   KEY_END,   KEY_PLAYCD, KEY_PAGEUP,
+    KEY_PAGEDOWN, KEY_UP,     KEY_LEFT,     KEY_RIGHT, KEY_DOWN,   KEY_RIGHTCTRL,
+    KEY_HOME,     BTN_LEFT,   KEY_RESERVED, 0xffff,
 };
 
 } // namespace

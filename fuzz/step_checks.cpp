@@ -52,9 +52,11 @@ void check_invariants(const char* step, int32_t quit_before)
         violation(step, "held_directions has a bit other than 1, 2, 4, 8");
     if (!is_step(s.step_x) || !is_step(s.step_y))
         violation(step, "a step other than -speed, 0, +speed");
-    const auto multiplier = static_cast<int32_t>(s.accel_counter / emulator_settings.accel_divisor + 1);
+    const auto multiplier =
+        static_cast<int32_t>(s.accel_counter / emulator_settings.accel_divisor + 1);
     if (s.accel_multiplier != multiplier)
-        violation(step, "accel_multiplier is not accel_counter / accel_divisor + 1 (%d)", multiplier);
+        violation(step, "accel_multiplier is not accel_counter / accel_divisor + 1 (%d)",
+                  multiplier);
     // Every change of the bits or steps is followed by a motion update, and
     // an update that finds nothing moving resets the count.
     if (s.held_directions == 0 && s.step_x == 0 && s.step_y == 0 && s.accel_counter != 0)
@@ -82,7 +84,8 @@ void check_tick_report_shape(const char* step, int32_t held_before, const captur
 {
     const int want = held_before != 0 ? 3 : 0;
     if (got.count != want)
-        violation(step, "%d records for a tick with held_directions %d, not %d", got.count, held_before, want);
+        violation(step, "%d records for a tick with held_directions %d, not %d", got.count,
+                  held_before, want);
     if (want == 3) {
         check_motion_report(step, got);
         check_ends_with_syn_report(step, got);
@@ -98,8 +101,8 @@ void check_matches_model(const char* step, const captured_records& got, const ex
         const sent_record& g = got.records[i];
         const sent_record& w = want.records[i];
         if (g.type != w.type || g.code != w.code || g.value != w.value)
-            violation(step, "record %d is %u/%u/%d, the model says %u/%u/%d", i, g.type, g.code, g.value,
-                      w.type, w.code, w.value);
+            violation(step, "record %d is %u/%u/%d, the model says %u/%u/%d", i, g.type, g.code,
+                      g.value, w.type, w.code, w.value);
     }
     const state_record& s = emulator_state;
     if (s.mouse_mode != model.mouse_mode)
@@ -108,11 +111,15 @@ void check_matches_model(const char* step, const captured_records& got, const ex
         violation(step, "modifiers %d, the model has left Ctrl %s", s.modifiers,
                   model.left_ctrl_down ? "down" : "up");
     if (s.quit_requested != model.quit_requested)
-        violation(step, "quit_requested %d, the model says %d", s.quit_requested, model.quit_requested);
+        violation(step, "quit_requested %d, the model says %d", s.quit_requested,
+                  model.quit_requested);
     if (s.held_directions != model.held_directions)
-        violation(step, "held_directions %d, the model says %d", s.held_directions, model.held_directions);
+        violation(step, "held_directions %d, the model says %d", s.held_directions,
+                  model.held_directions);
     if (s.step_x != model.step_x || s.step_y != model.step_y)
-        violation(step, "steps %d/%d, the model says %d/%d", s.step_x, s.step_y, model.step_x, model.step_y);
+        violation(step, "steps %d/%d, the model says %d/%d", s.step_x, s.step_y, model.step_x,
+                  model.step_y);
     if (s.accel_counter != model.accel_counter)
-        violation(step, "accel_counter %u, the model says %u", s.accel_counter, model.accel_counter);
+        violation(step, "accel_counter %u, the model says %u", s.accel_counter,
+                  model.accel_counter);
 }

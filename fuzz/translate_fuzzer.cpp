@@ -34,9 +34,7 @@ public:
     {
         ++index_;
         switch (s.kind) {
-        case step_kind::key:
-            key(s.code, s.value);
-            break;
+        case step_kind::key: key(s.code, s.value); break;
         case step_kind::toggle:
             key(KEY_OPTION, 1);
             key(KEY_OPTION, 0);
@@ -45,9 +43,7 @@ public:
             for (uint32_t i = 0; i < s.count; ++i)
                 tick();
             break;
-        case step_kind::long_hold:
-            long_hold(s.count);
-            break;
+        case step_kind::long_hold: long_hold(s.count); break;
         }
     }
 

@@ -32,7 +32,10 @@ struct translation_model {
     int32_t step_y = 0;
     uint32_t accel_counter = 0;
 
-    int32_t accel_multiplier() const { return static_cast<int32_t>(accel_counter / accel_divisor + 1); }
+    int32_t accel_multiplier() const
+    {
+        return static_cast<int32_t>(accel_counter / accel_divisor + 1);
+    }
     bool at_rest() const { return held_directions == 0 && step_x == 0 && step_y == 0; }
 
     expected_report key(uint16_t code, int32_t value);

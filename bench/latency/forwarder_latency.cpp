@@ -30,7 +30,8 @@ using vm::report;
 // Keys that every forwarder passes unchanged: letters, outside any chord.
 constexpr int measured_keys[] = {KEY_A, KEY_S, KEY_D, KEY_F, KEY_J, KEY_K, KEY_L};
 
-double monotonic_us() {
+double monotonic_us()
+{
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
@@ -38,19 +39,22 @@ double monotonic_us() {
 
 // Evdev nodes that can be opened now: the "dev" attribute comes last while
 // the kernel adds a device.
-std::set<std::string> event_nodes() {
+std::set<std::string> event_nodes()
+{
     std::set<std::string> nodes;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/sys/class/input", error)) {
         const std::string event = entry.path().filename().string();
         std::ifstream dev(entry.path() / "dev");
         std::string numbers;
-        if (event.rfind("event", 0) == 0 && std::getline(dev, numbers) && !numbers.empty()) nodes.insert(event);
+        if (event.rfind("event", 0) == 0 && std::getline(dev, numbers) && !numbers.empty())
+            nodes.insert(event);
     }
     return nodes;
 }
 
-std::string device_name(const std::string& event) {
+std::string device_name(const std::string& event)
+{
     std::ifstream in("/sys/class/input/" + event + "/device/name");
     std::string name;
     std::getline(in, name);
@@ -58,49 +62,58 @@ std::string device_name(const std::string& event) {
 }
 
 std::string wait_for_output_device(const forwarder& which, const std::set<std::string>& before,
-                                   const std::string& source, vm::child_process& process) {
+                                   const std::string& source, vm::child_process& process)
+{
     std::string found;
     const bool appeared = vm::wait_until(after(vm::start_limit), [&] {
         if (!which.device_name.empty()) {
             found = vm::find_event_device(which.device_name, source);
         } else {
             for (const auto& event : event_nodes())
-                if (event != source && before.count(event) == 0) found = event;
+                if (event != source && before.count(event) == 0)
+                    found = event;
         }
         return !found.empty() || (process.wait_exit(vm::steady::now()), !process.running());
     });
     if (!process.running())
-        throw failure(which.label + " ended before its device appeared (" + process.how_it_ended() + ", stderr " +
-                      vm::quoted(process.err()) + ")");
-    if (!appeared) throw failure(which.label + ": no output device appeared in time");
+        throw failure(which.label + " ended before its device appeared (" + process.how_it_ended() +
+                      ", stderr " + vm::quoted(process.err()) + ")");
+    if (!appeared)
+        throw failure(which.label + ": no output device appeared in time");
     return found;
 }
 
 // Taps the marker until it comes back, then drops whatever else is queued:
 // the forwarder has the keyboard and its loop runs.
-void wait_until_answering(vm::source_keyboard& keyboard, vm::event_reader& reader, const forwarder& which,
-                          const std::string& output, vm::child_process& process) {
+void wait_until_answering(vm::source_keyboard& keyboard, vm::event_reader& reader,
+                          const forwarder& which, const std::string& output,
+                          vm::child_process& process)
+{
     const vm::deadline end = after(vm::start_limit);
     for (bool answered = false; !answered;) {
         if (vm::steady::now() >= end) {
             process.wait_exit(vm::steady::now());
-            throw failure(which.label + " never answered a key on " + output + " (" + device_name(output) + "; " +
-                          (process.running() ? process.state() : process.how_it_ended()) + ", stderr " +
-                          vm::quoted(process.err()) + ")");
+            throw failure(which.label + " never answered a key on " + output + " (" +
+                          device_name(output) + "; " +
+                          (process.running() ? process.state() : process.how_it_ended()) +
+                          ", stderr " + vm::quoted(process.err()) + ")");
         }
         keyboard.tap(vm::marker_key);
         // Ours reports each record of the tap on its own; the peer passes
         // the tap's packet on whole, press and release in one report.
         while (auto next = reader.next(after(milliseconds(100))))
-            answered = answered || std::count(next->records.begin(), next->records.end(), key(vm::marker_key, 0)) > 0;
+            answered = answered || std::count(next->records.begin(), next->records.end(),
+                                              key(vm::marker_key, 0)) > 0;
     }
     while (reader.next(after(milliseconds(200)))) {
     }
 }
 
-}  // namespace
+} // namespace
 
-std::vector<double> measure(vm::source_keyboard& keyboard, const forwarder& which, const pacing& pace) {
+std::vector<double> measure(vm::source_keyboard& keyboard, const forwarder& which,
+                            const pacing& pace)
+{
     const auto before = event_nodes();
     vm::child_process process(which.program, which.args);
     const std::string output = wait_for_output_device(which, before, keyboard.event(), process);
@@ -121,14 +134,18 @@ std::vector<double> measure(vm::source_keyboard& keyboard, const forwarder& whic
             const double sent = monotonic_us();
             keyboard.send(want);
             const auto got = reader.next(after(vm::reply_limit));
-            if (!got) throw failure(which.label + ": " + vm::describe(want) + " never came back");
+            if (!got)
+                throw failure(which.label + ": " + vm::describe(want) + " never came back");
             if (got->records != want)
-                throw failure(which.label + ": sent " + vm::describe(want) + ", got " + vm::describe(got->records));
-            if (i >= pace.warmup_keys) latencies.push_back(static_cast<double>(got->time_us) - sent);
+                throw failure(which.label + ": sent " + vm::describe(want) + ", got " +
+                              vm::describe(got->records));
+            if (i >= pace.warmup_keys)
+                latencies.push_back(static_cast<double>(got->time_us) - sent);
             // Nothing is in flight when the next key goes: each sample is one
             // key through an idle forwarder.
             const auto gap_us = pace.gap.count();
-            const timespec pause{static_cast<time_t>(gap_us / 1000000), static_cast<long>(gap_us % 1000000) * 1000};
+            const timespec pause{static_cast<time_t>(gap_us / 1000000),
+                                 static_cast<long>(gap_us % 1000000) * 1000};
             nanosleep(&pause, nullptr);
         }
     }
@@ -138,8 +155,9 @@ std::vector<double> measure(vm::source_keyboard& keyboard, const forwarder& whic
     // still running is killed, the peer's shell alone, so it is said.
     keyboard.unplug();
     if (!process.wait_exit(after(vm::reply_limit)))
-        std::printf("note: %s still ran after its keyboard went, and was killed\n", which.label.c_str());
+        std::printf("note: %s still ran after its keyboard went, and was killed\n",
+                    which.label.c_str());
     return latencies;
 }
 
-}  // namespace latency
+} // namespace latency

@@ -11,7 +11,7 @@
 namespace latency {
 
 struct forwarder {
-    std::string label;  // "ours" or "peer", as the driver prints it
+    std::string label; // "ours" or "peer", as the driver prints it
     std::string program;
     std::vector<std::string> args;
     // The name of the device it registers; empty for a forwarder that copies
@@ -21,8 +21,8 @@ struct forwarder {
 };
 
 struct pacing {
-    int warmup_keys = 50;  // sent first and not counted: the emulator translates code on first use
-    int keys = 500;        // each a press and a release, so twice as many samples
+    int warmup_keys = 50; // sent first and not counted: the emulator translates code on first use
+    int keys = 500;       // each a press and a release, so twice as many samples
     vm::microseconds gap = vm::milliseconds(3);
 };
 
@@ -32,6 +32,7 @@ struct pacing {
 // the source, to the kernel's monotonic time stamp of the report on the
 // forwarder's device. Unplugs the keyboard at the end, which ends the
 // forwarder; throws vm::failure.
-std::vector<double> measure(vm::source_keyboard& keyboard, const forwarder& which, const pacing& pace);
+std::vector<double> measure(vm::source_keyboard& keyboard, const forwarder& which,
+                            const pacing& pace);
 
-}  // namespace latency
+} // namespace latency

@@ -19,25 +19,29 @@
 
 namespace {
 
-int usage() {
+int usage()
+{
     std::fprintf(stderr, "usage: latency_driver [--keys N] [--gap-ms N] DAEMON PEER_COMMAND\n");
     return 2;
 }
 
-void print_row(const std::string& label, const latency::summary& s) {
-    std::printf("latency %s samples=%zu median_us=%.0f p99_us=%.0f max_us=%.0f\n", label.c_str(), s.samples,
-                s.median, s.p99, s.max);
+void print_row(const std::string& label, const latency::summary& s)
+{
+    std::printf("latency %s samples=%zu median_us=%.0f p99_us=%.0f max_us=%.0f\n", label.c_str(),
+                s.samples, s.median, s.p99, s.max);
     std::fflush(stdout);
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     latency::pacing pace;
     int arg = 1;
     for (; arg + 1 < argc && std::strncmp(argv[arg], "--", 2) == 0; arg += 2) {
         const int value = std::atoi(argv[arg + 1]);
-        if (value <= 0) return usage();
+        if (value <= 0)
+            return usage();
         if (std::strcmp(argv[arg], "--keys") == 0) {
             pace.keys = value;
         } else if (std::strcmp(argv[arg], "--gap-ms") == 0) {
@@ -46,7 +50,8 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (arg + 2 != argc) return usage();
+    if (arg + 2 != argc)
+        return usage();
 
     const latency::forwarder forwarders[] = {
         {"ours", argv[arg], {}, vm::daemon_device_name},
@@ -66,14 +71,15 @@ int main(int argc, char** argv) {
             keyboard.plug_in();
             vm::make_daemon_nodes(keyboard);
             std::printf("%s: %s%s%s\n", which.label.c_str(), which.program.c_str(),
-                        which.args.empty() ? "" : " -c ", which.args.empty() ? "" : which.args.back().c_str());
+                        which.args.empty() ? "" : " -c ",
+                        which.args.empty() ? "" : which.args.back().c_str());
             results[i] = latency::summarize(latency::measure(keyboard, which, pace));
             print_row(which.label, results[i]);
         }
         const auto& ours = results[0];
         const auto& peer = results[1];
-        std::printf("latency ratio ours/peer median=%.2f p99=%.2f max=%.2f\n", ours.median / peer.median,
-                    ours.p99 / peer.p99, ours.max / peer.max);
+        std::printf("latency ratio ours/peer median=%.2f p99=%.2f max=%.2f\n",
+                    ours.median / peer.median, ours.p99 / peer.p99, ours.max / peer.max);
         return 0;
     } catch (const std::exception& fault) {
         std::printf("FAIL %s\n", fault.what());

@@ -17,14 +17,18 @@ struct summary {
 };
 
 // The smallest sample that at least fraction of all samples are at or below.
-inline double nearest_rank(const std::vector<double>& sorted, double fraction) {
-    const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
+inline double nearest_rank(const std::vector<double>& sorted, double fraction)
+{
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
     return sorted[rank == 0 ? 0 : rank - 1];
 }
 
-inline summary summarize(std::vector<double> samples) {
+inline summary summarize(std::vector<double> samples)
+{
     summary out;
-    if (samples.empty()) return out;
+    if (samples.empty())
+        return out;
     std::sort(samples.begin(), samples.end());
     out.samples = samples.size();
     out.median = nearest_rank(samples, 0.5);
@@ -33,4 +37,4 @@ inline summary summarize(std::vector<double> samples) {
     return out;
 }
 
-}  // namespace latency
+} // namespace latency

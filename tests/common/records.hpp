@@ -25,15 +25,36 @@ struct record {
     bool operator==(const record&) const = default;
 };
 
-inline record key(uint16_t code, int32_t value) { return {EV_KEY, code, value}; }
-inline record rel_x(int32_t value) { return {EV_REL, REL_X, value}; }
-inline record rel_y(int32_t value) { return {EV_REL, REL_Y, value}; }
-inline record syn() { return {EV_SYN, SYN_REPORT, 0}; }
-inline record msc(int32_t value) { return {EV_MSC, MSC_SCAN, value}; }
+inline record key(uint16_t code, int32_t value)
+{
+    return {EV_KEY, code, value};
+}
+inline record rel_x(int32_t value)
+{
+    return {EV_REL, REL_X, value};
+}
+inline record rel_y(int32_t value)
+{
+    return {EV_REL, REL_Y, value};
+}
+inline record syn()
+{
+    return {EV_SYN, SYN_REPORT, 0};
+}
+inline record msc(int32_t value)
+{
+    return {EV_MSC, MSC_SCAN, value};
+}
 
 // A motion report: Y before X, then the report's end.
-inline std::vector<record> motion(int32_t y, int32_t x) { return {rel_y(y), rel_x(x), syn()}; }
-inline std::vector<record> key_report(uint16_t code, int32_t value) { return {key(code, value), syn()}; }
+inline std::vector<record> motion(int32_t y, int32_t x)
+{
+    return {rel_y(y), rel_x(x), syn()};
+}
+inline std::vector<record> key_report(uint16_t code, int32_t value)
+{
+    return {key(code, value), syn()};
+}
 
 inline std::vector<record> operator+(std::vector<record> a, const std::vector<record>& b)
 {
@@ -60,9 +81,12 @@ inline input_event to_event(const record& r)
 
 inline std::string code_name(uint16_t type, uint16_t code)
 {
-    if (type == EV_SYN && code == SYN_REPORT) return "SYN_REPORT";
-    if (type == EV_REL) return code == REL_X ? "REL_X" : code == REL_Y ? "REL_Y" : std::to_string(code);
-    if (type == EV_MSC) return "MSC_SCAN";
+    if (type == EV_SYN && code == SYN_REPORT)
+        return "SYN_REPORT";
+    if (type == EV_REL)
+        return code == REL_X ? "REL_X" : code == REL_Y ? "REL_Y" : std::to_string(code);
+    if (type == EV_MSC)
+        return "MSC_SCAN";
     switch (code) {
     case KEY_A: return "KEY_A";
     case KEY_B: return "KEY_B";
@@ -95,14 +119,19 @@ std::string case_name(const ::testing::TestParamInfo<T>& info)
 {
     std::string name = info.param.name;
     for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
     return name;
 }
 
 // Renders a record as an evtest-like line, so failures read as key logs.
 inline void PrintTo(const record& r, std::ostream* os)
 {
-    const char* type = r.type == EV_SYN ? "EV_SYN" : r.type == EV_KEY ? "EV_KEY" : r.type == EV_REL ? "EV_REL" : r.type == EV_MSC ? "EV_MSC" : "EV_?";
+    const char* type = r.type == EV_SYN   ? "EV_SYN"
+                       : r.type == EV_KEY ? "EV_KEY"
+                       : r.type == EV_REL ? "EV_REL"
+                       : r.type == EV_MSC ? "EV_MSC"
+                                          : "EV_?";
     *os << type << ' ' << code_name(r.type, r.code) << ' ' << r.value;
 }
 

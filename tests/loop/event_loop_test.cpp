@@ -37,8 +37,10 @@ protected:
     void TearDown() override
     {
         // End of file ends a loop that a failed test left running.
-        if (keyboard_in >= 0) close(keyboard_in);
-        if (loop_thread.joinable()) loop_thread.join();
+        if (keyboard_in >= 0)
+            close(keyboard_in);
+        if (loop_thread.joinable())
+            loop_thread.join();
         close(keyboard_fd);
         device_fixture::TearDown();
     }
@@ -51,7 +53,8 @@ protected:
             ev.input_event_sec = 1234; // the kernel's stamp; never sent on
             memcpy(bytes.data() + i * sizeof ev, &ev, sizeof ev);
         }
-        ASSERT_EQ(send(keyboard_in, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(send(keyboard_in, bytes.data(), bytes.size(), 0),
+                  static_cast<ssize_t>(bytes.size()));
     }
 
     void start_loop()
@@ -116,7 +119,8 @@ TEST_F(event_loop, quit_chord_then_three_letters_in_mouse_mode)
     send_batch({key(KEY_B, 1)});
     EXPECT_EQ(run_event_loop(keyboard_fd), 0);
     // The chord left mouse mode off: the letters after it pass unchanged.
-    EXPECT_EQ(sent(), quit_reports + key_report(KEY_STOPCD, 1) + key_report(KEY_A, 1) + key_report(KEY_UP, 1));
+    EXPECT_EQ(sent(), quit_reports + key_report(KEY_STOPCD, 1) + key_report(KEY_A, 1) +
+                          key_report(KEY_UP, 1));
     EXPECT_TRUE(batch_left_unread());
 }
 
@@ -134,8 +138,8 @@ TEST_F(event_loop, mode_switched_mid_batch_applies_to_the_rest_of_it)
     send_batch({key(KEY_STOPCD, 1), key(KEY_OPTION, 1), key(KEY_STOPCD, 0), key(KEY_OPTION, 0)});
     send_batch(quit_chord);
     EXPECT_EQ(run_event_loop(keyboard_fd), 0);
-    EXPECT_EQ(sent(), key_report(KEY_STOPCD, 1) + key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 0) +
-                          key_report(KEY_OPTION, 0) + quit_reports);
+    EXPECT_EQ(sent(), key_report(KEY_STOPCD, 1) + key_report(KEY_OPTION, 1) +
+                          key_report(BTN_LEFT, 0) + key_report(KEY_OPTION, 0) + quit_reports);
 }
 
 TEST_F(event_loop, held_arrow_ticks_and_accelerates_until_released)
@@ -152,7 +156,8 @@ TEST_F(event_loop, held_arrow_ticks_and_accelerates_until_released)
     record r;
     while (after.size() < 300 && next_record(device_end, r, 10000)) {
         after.push_back(r);
-        if (r == rel_x(0)) break;
+        if (r == rel_x(0))
+            break;
     }
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[after.size() - 2], rel_y(0));
@@ -201,9 +206,9 @@ void on_signal(int) {}
 
 TEST_F(event_loop, interrupted_read_or_wait_starts_the_pass_again)
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_signal; // no SA_RESTART: read and select fail with EINTR
-    struct sigaction old{};
+    struct sigaction old {};
     ASSERT_EQ(sigaction(SIGUSR1, &action, &old), 0);
     emulator_settings.repeat_interval_us = 20000;
     testing::internal::CaptureStderr();
@@ -258,6 +263,7 @@ TEST_P(loop_failure, prints_why_and_returns_1)
     EXPECT_EQ(sent(), std::vector<record>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(failures, loop_failure, ::testing::ValuesIn(failure_table), case_name<failure_case>);
+INSTANTIATE_TEST_SUITE_P(failures, loop_failure, ::testing::ValuesIn(failure_table),
+                         case_name<failure_case>);
 
 } // namespace

@@ -24,7 +24,9 @@ protected:
 class translator : public feeding_fixture, public ::testing::WithParamInterface<key_case> {};
 
 const key_case mouse_mode_table[] = {
-    {"stop key is the left button", 1, {key(KEY_STOPCD, 1), key(KEY_STOPCD, 2), key(KEY_STOPCD, 0)},
+    {"stop key is the left button",
+     1,
+     {key(KEY_STOPCD, 1), key(KEY_STOPCD, 2), key(KEY_STOPCD, 0)},
      key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 2) + key_report(BTN_LEFT, 0)},
     {"end is the right button", 1, {key(KEY_END, 1)}, key_report(BTN_RIGHT, 1)},
     {"play is the middle button", 1, {key(KEY_PLAYCD, 0)}, key_report(BTN_MIDDLE, 0)},
@@ -41,21 +43,31 @@ const key_case mouse_mode_table[] = {
     {"off: play stays itself", 0, {key(KEY_PLAYCD, 1)}, key_report(KEY_PLAYCD, 1)},
     {"off: page up stays itself", 0, {key(KEY_PAGEUP, 1)}, key_report(KEY_PAGEUP, 1)},
     {"off: page down stays itself", 0, {key(KEY_PAGEDOWN, 1)}, key_report(KEY_PAGEDOWN, 1)},
-    {"off: arrows stay keys", 0, {key(KEY_UP, 1), key(KEY_DOWN, 2), key(KEY_LEFT, 0), key(KEY_RIGHT, 1)},
-     key_report(KEY_UP, 1) + key_report(KEY_DOWN, 2) + key_report(KEY_LEFT, 0) + key_report(KEY_RIGHT, 1)},
+    {"off: arrows stay keys",
+     0,
+     {key(KEY_UP, 1), key(KEY_DOWN, 2), key(KEY_LEFT, 0), key(KEY_RIGHT, 1)},
+     key_report(KEY_UP, 1) + key_report(KEY_DOWN, 2) + key_report(KEY_LEFT, 0) +
+         key_report(KEY_RIGHT, 1)},
     {"off: letters keep odd values", 0, {key(KEY_A, 7)}, key_report(KEY_A, 7)},
     // A press and its release are each translated under the mode they meet.
-    {"button press, mode off, release stays end", 1,
+    {"button press, mode off, release stays end",
+     1,
      {key(KEY_END, 1), key(KEY_OPTION, 1), key(KEY_END, 0)},
      key_report(BTN_RIGHT, 1) + key_report(KEY_OPTION, 1) + key_report(KEY_END, 0)},
     // The key that switches the mode goes out under the mode it has set.
-    {"toggle on is sent unchanged", 0, {key(KEY_OPTION, 1), key(KEY_STOPCD, 1)},
+    {"toggle on is sent unchanged",
+     0,
+     {key(KEY_OPTION, 1), key(KEY_STOPCD, 1)},
      key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 1)},
-    {"toggle off is sent unchanged", 1, {key(KEY_OPTION, 1), key(KEY_STOPCD, 1)},
+    {"toggle off is sent unchanged",
+     1,
+     {key(KEY_OPTION, 1), key(KEY_STOPCD, 1)},
      key_report(KEY_OPTION, 1) + key_report(KEY_STOPCD, 1)},
-    {"toggle release and repeat change nothing", 0,
+    {"toggle release and repeat change nothing",
+     0,
      {key(KEY_OPTION, 1), key(KEY_OPTION, 2), key(KEY_OPTION, 0), key(KEY_STOPCD, 1)},
-     key_report(KEY_OPTION, 1) + key_report(KEY_OPTION, 2) + key_report(KEY_OPTION, 0) + key_report(BTN_LEFT, 1)},
+     key_report(KEY_OPTION, 1) + key_report(KEY_OPTION, 2) + key_report(KEY_OPTION, 0) +
+         key_report(BTN_LEFT, 1)},
 };
 
 TEST_P(translator, sends_what_the_key_becomes)
@@ -65,7 +77,8 @@ TEST_P(translator, sends_what_the_key_becomes)
     EXPECT_EQ(sent(), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(key_table, translator, ::testing::ValuesIn(mouse_mode_table), case_name<key_case>);
+INSTANTIATE_TEST_SUITE_P(key_table, translator, ::testing::ValuesIn(mouse_mode_table),
+                         case_name<key_case>);
 
 // Mode and quit, for each way of reaching a KEY_OPTION record.
 struct chord_case {
@@ -82,13 +95,27 @@ const chord_case chord_table[] = {
     {"press switches mode off", 1, {}, key(KEY_OPTION, 1), 0, 0},
     {"chord quits from normal mode", 0, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 1), 0, 1},
     {"chord quits from mouse mode", 1, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 1), 0, 1},
-    {"ctrl autorepeat clears the ctrl bit", 0, {key(KEY_LEFTCTRL, 1), key(KEY_LEFTCTRL, 2)}, key(KEY_OPTION, 1), 1, 0},
-    {"ctrl released before the toggle", 1, {key(KEY_LEFTCTRL, 1), key(KEY_LEFTCTRL, 0)}, key(KEY_OPTION, 1), 0, 0},
+    {"ctrl autorepeat clears the ctrl bit",
+     0,
+     {key(KEY_LEFTCTRL, 1), key(KEY_LEFTCTRL, 2)},
+     key(KEY_OPTION, 1),
+     1,
+     0},
+    {"ctrl released before the toggle",
+     1,
+     {key(KEY_LEFTCTRL, 1), key(KEY_LEFTCTRL, 0)},
+     key(KEY_OPTION, 1),
+     0,
+     0},
     {"right ctrl is a plain key", 0, {key(KEY_RIGHTCTRL, 1)}, key(KEY_OPTION, 1), 1, 0},
     {"toggle release with ctrl down", 1, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 0), 1, 0},
     {"toggle autorepeat with ctrl down", 0, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 2), 0, 0},
-    {"ctrl held across a mode switch still quits", 0,
-     {key(KEY_LEFTCTRL, 1), key(KEY_A, 1), key(KEY_A, 0)}, key(KEY_OPTION, 1), 0, 1},
+    {"ctrl held across a mode switch still quits",
+     0,
+     {key(KEY_LEFTCTRL, 1), key(KEY_A, 1), key(KEY_A, 0)},
+     key(KEY_OPTION, 1),
+     0,
+     1},
 };
 
 class chord : public feeding_fixture, public ::testing::WithParamInterface<chord_case> {};
@@ -106,13 +133,15 @@ TEST_P(chord, sets_mode_and_quit)
     EXPECT_EQ(sent(), key_report(KEY_OPTION, c.toggle.value));
 }
 
-INSTANTIATE_TEST_SUITE_P(mode_and_quit, chord, ::testing::ValuesIn(chord_table), case_name<chord_case>);
+INSTANTIATE_TEST_SUITE_P(mode_and_quit, chord, ::testing::ValuesIn(chord_table),
+                         case_name<chord_case>);
 
 using translator_state = device_fixture;
 
 TEST_F(translator_state, quit_is_never_cleared_and_later_toggles_still_switch)
 {
-    for (const record& r : {key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1), key(KEY_LEFTCTRL, 0), key(KEY_OPTION, 1)})
+    for (const record& r :
+         {key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1), key(KEY_LEFTCTRL, 0), key(KEY_OPTION, 1)})
         handle_key(to_event(r));
     EXPECT_EQ(emulator_state.quit_requested, 1);
     EXPECT_EQ(emulator_state.mouse_mode, 1);
@@ -125,7 +154,8 @@ TEST_F(translator_state, a_mode_change_keeps_ctrl_and_motion_state)
     handle_key(to_event(key(KEY_UP, 1)));
     handle_key(to_event(key(KEY_OPTION, 1))); // quit chord: mode off
     handle_key(to_event(key(KEY_UP, 0)));     // released outside mouse mode
-    EXPECT_EQ(sent(), key_report(KEY_LEFTCTRL, 1) + motion(-3, 0) + key_report(KEY_OPTION, 1) + key_report(KEY_UP, 0));
+    EXPECT_EQ(sent(), key_report(KEY_LEFTCTRL, 1) + motion(-3, 0) + key_report(KEY_OPTION, 1) +
+                          key_report(KEY_UP, 0));
     EXPECT_EQ(emulator_state.modifiers, 2);
     EXPECT_EQ(emulator_state.held_directions, 1);
     EXPECT_EQ(emulator_state.step_y, -3);

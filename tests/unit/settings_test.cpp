@@ -1,5 +1,5 @@
-#include "records.hpp"
 #include "daemon/settings.hpp"
+#include "records.hpp"
 
 #include <gtest/gtest.h>
 
@@ -62,12 +62,14 @@ TEST_P(settings_test, argument_gives_rate_and_interval)
     EXPECT_EQ(emulator_settings.accel_divisor, 8u);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, settings_test, ::testing::ValuesIn(settings_cases), case_name<settings_case>);
+INSTANTIATE_TEST_SUITE_P(cases, settings_test, ::testing::ValuesIn(settings_cases),
+                         case_name<settings_case>);
 
 // Within the 32-bit range the conversion is atoi's.
 TEST(parse_rate, agrees_with_atoi_in_range)
 {
-    for (const char* text : {"0", "7", "-7", "  42x", "+1", "-2147483648", "2147483647", "12 34", "\v9", "x1", ""})
+    for (const char* text :
+         {"0", "7", "-7", "  42x", "+1", "-2147483648", "2147483647", "12 34", "\v9", "x1", ""})
         EXPECT_EQ(parse_rate(text), atoi(text)) << '"' << text << '"';
 }
 

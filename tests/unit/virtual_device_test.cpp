@@ -39,12 +39,10 @@ using emit_event_test = device_fixture;
 TEST_F(emit_event_test, writes_one_whole_record_per_call_with_zero_time)
 {
     const record cases[] = {
-        key(KEY_A, 1),
-        key(BTN_MIDDLE, 0),
+        key(KEY_A, 1),      key(BTN_MIDDLE, 0),
         key(KEY_OPTION, 1), // outside the device's keys: still written
         rel_y(0),           // a zero motion is written too
-        rel_x(-2147483647),
-        syn(),
+        rel_x(-2147483647), syn(),
     };
     const std::string errors = captured(STDERR_FILENO, [&] {
         for (const record& r : cases)
@@ -91,7 +89,8 @@ TEST(emit_event_failure, peer_closed_reports_without_line_end_and_returns_minus_
     EXPECT_EQ(results[0], -1);
     EXPECT_EQ(results[1], -1);
     // The caller goes on after a failure, so consecutive messages run together.
-    EXPECT_EQ(errors, "Error sending Event" "Error sending Event");
+    EXPECT_EQ(errors, "Error sending Event"
+                      "Error sending Event");
 }
 
 TEST(emit_event_failure, full_non_blocking_pipe_loses_the_record)
@@ -99,9 +98,11 @@ TEST(emit_event_failure, full_non_blocking_pipe_loses_the_record)
     int pipe_fds[2];
     ASSERT_EQ(pipe2(pipe_fds, O_NONBLOCK), 0);
     const std::vector<char> filler(static_cast<size_t>(fcntl(pipe_fds[1], F_GETPIPE_SZ)), 'x');
-    ASSERT_EQ(write(pipe_fds[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+    ASSERT_EQ(write(pipe_fds[1], filler.data(), filler.size()),
+              static_cast<ssize_t>(filler.size()));
     int result = 0;
-    const std::string errors = captured(STDERR_FILENO, [&] { result = emit_event(pipe_fds[1], EV_KEY, KEY_A, 1); });
+    const std::string errors =
+        captured(STDERR_FILENO, [&] { result = emit_event(pipe_fds[1], EV_KEY, KEY_A, 1); });
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     EXPECT_EQ(result, -1);
@@ -128,7 +129,8 @@ protected:
         ssize_t got;
         while (fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0)
             text.append(buffer, static_cast<size_t>(got));
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
         return text;
     }
 };
@@ -167,7 +169,8 @@ TEST_F(create_device_test, refused_create_reports_after_writing_the_description)
 
     uinput_user_dev description;
     static_assert(sizeof description == 1116);
-    ASSERT_EQ(read(reader, &description, sizeof description), static_cast<ssize_t>(sizeof description));
+    ASSERT_EQ(read(reader, &description, sizeof description),
+              static_cast<ssize_t>(sizeof description));
     char extra;
     EXPECT_EQ(read(reader, &extra, 1), 0) << "only the description is written";
     close(reader);

@@ -21,11 +21,12 @@
 namespace vm {
 namespace {
 
-constexpr std::size_t burst_pairs = 500;  // 1000 key records
+constexpr std::size_t burst_pairs = 500; // 1000 key records
 
 // Letters in a fixed pseudo-random order, so that a run of a few of them
 // tells where in the burst it came from.
-std::vector<int> burst_letters() {
+std::vector<int> burst_letters()
+{
     static constexpr int letters[] = {KEY_Q, KEY_W, KEY_E, KEY_R, KEY_T, KEY_Y, KEY_U, KEY_I, KEY_O,
                                       KEY_P, KEY_A, KEY_S, KEY_D, KEY_F, KEY_G, KEY_H, KEY_J, KEY_K,
                                       KEY_L, KEY_Z, KEY_X, KEY_C, KEY_V, KEY_B, KEY_N, KEY_M};
@@ -54,80 +55,100 @@ const std::vector<burst_case> burst_table = {
 
 // Reads the daemon's device until the daemon sleeps in its read: it then
 // has read all the keyboard kept for it, and what it made of that is here.
-std::vector<report> settle(daemon_fixture& daemon) {
+std::vector<report> settle(daemon_fixture& daemon)
+{
     std::vector<report> got;
     const deadline end = after(reply_limit);
     for (;;) {
         const bool idle = daemon.process().asleep_in("evdev_read");
-        for (auto& ready : daemon.reader().take_ready()) got.push_back(std::move(ready.records));
-        if (idle) return got;
-        if (steady::now() >= end) throw failure("the daemon never went back to its read (" + daemon.process().state() + ")");
-        if (auto next = daemon.reader().next(after(milliseconds(5)))) got.push_back(std::move(next->records));
+        for (auto& ready : daemon.reader().take_ready())
+            got.push_back(std::move(ready.records));
+        if (idle)
+            return got;
+        if (steady::now() >= end)
+            throw failure("the daemon never went back to its read (" + daemon.process().state() +
+                          ")");
+        if (auto next = daemon.reader().next(after(milliseconds(5))))
+            got.push_back(std::move(next->records));
     }
 }
 
 // Where in the burst each delivered key sits, matched from the end, since
 // the kernel keeps the newest records; a failure if they are out of order.
-std::vector<std::size_t> positions(const std::vector<int>& delivered, const std::vector<int>& sent) {
+std::vector<std::size_t> positions(const std::vector<int>& delivered, const std::vector<int>& sent)
+{
     std::vector<std::size_t> at(delivered.size());
     std::size_t limit = sent.size();
     for (std::size_t i = delivered.size(); i-- > 0;) {
         std::size_t pos = limit;
-        while (pos > 0 && sent[pos - 1] != delivered[i]) --pos;
-        if (pos == 0) throw failure("key " + std::to_string(i + 1) + " of those delivered, " + key_name(delivered[i]) +
-                                    ", is out of the order typed");
+        while (pos > 0 && sent[pos - 1] != delivered[i])
+            --pos;
+        if (pos == 0)
+            throw failure("key " + std::to_string(i + 1) + " of those delivered, " +
+                          key_name(delivered[i]) + ", is out of the order typed");
         at[i] = limit = pos - 1;
     }
     return at;
 }
 
 // "0-478 lost, 479-499 arrived", in key numbers of the burst.
-std::string runs(const std::vector<std::size_t>& at) {
+std::string runs(const std::vector<std::size_t>& at)
+{
     std::string out;
     std::size_t next = 0;
     const auto span = [](std::size_t first, std::size_t last) {
-        return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+        return first == last ? std::to_string(first)
+                             : std::to_string(first) + "-" + std::to_string(last);
     };
     for (std::size_t i = 0; i < at.size();) {
         std::size_t j = i;
-        while (j + 1 < at.size() && at[j + 1] == at[j] + 1) ++j;
-        if (at[i] > next) out += (out.empty() ? "" : ", ") + span(next, at[i] - 1) + " lost";
+        while (j + 1 < at.size() && at[j + 1] == at[j] + 1)
+            ++j;
+        if (at[i] > next)
+            out += (out.empty() ? "" : ", ") + span(next, at[i] - 1) + " lost";
         out += (out.empty() ? "" : ", ") + span(at[i], at[j]) + " arrived";
         next = at[j] + 1;
         i = j + 1;
     }
-    if (next < burst_pairs) out += (out.empty() ? "" : ", ") + span(next, burst_pairs - 1) + " lost";
+    if (next < burst_pairs)
+        out += (out.empty() ? "" : ", ") + span(next, burst_pairs - 1) + " lost";
     return out;
 }
 
 // Writes the burst as the row says, calling settle after each write that
 // is to be read before the next.
 template <class settle_step>
-void write_burst(source_keyboard& keyboard, const burst_case& row, const std::vector<int>& letters, settle_step settle_now) {
+void write_burst(source_keyboard& keyboard, const burst_case& row, const std::vector<int>& letters,
+                 settle_step settle_now)
+{
     for (std::size_t first = 0; first < burst_pairs; first += row.pairs_per_write) {
         // Each key its own packet within the write, as a keyboard reports them.
         std::vector<record> records;
         for (std::size_t i = first; i < std::min(burst_pairs, first + row.pairs_per_write); ++i) {
-            if (!records.empty()) records.push_back({EV_SYN, SYN_REPORT, 0});
+            if (!records.empty())
+                records.push_back({EV_SYN, SYN_REPORT, 0});
             records.push_back(key(letters[i], 1));
             records.push_back(key(letters[i], 0));
         }
         keyboard.send(records);
-        if (row.settle_between) settle_now();
+        if (row.settle_between)
+            settle_now();
     }
 }
 
 // The key records that a reader of the keyboard itself gets of the burst,
 // reading when the daemon would: the daemon's handle has a ring of the same
 // size, so this is what the kernel leaves the daemon.
-std::vector<record> kernel_share(source_keyboard& keyboard, const burst_case& row, const std::vector<int>& letters,
-                                 bool& overflowed) {
+std::vector<record> kernel_share(source_keyboard& keyboard, const burst_case& row,
+                                 const std::vector<int>& letters, bool& overflowed)
+{
     event_reader reader(open_event_device(keyboard.event(), O_RDONLY | O_NONBLOCK));
     std::vector<record> keys;
     const auto take = [&] {
         for (const auto& ready : reader.take_ready())
             for (const auto& r : ready.records)
-                if (r.type == EV_KEY) keys.push_back(r);
+                if (r.type == EV_KEY)
+                    keys.push_back(r);
     };
     write_burst(keyboard, row, letters, take);
     take();
@@ -138,15 +159,18 @@ std::vector<record> kernel_share(source_keyboard& keyboard, const burst_case& ro
 // Each key record as the daemon's device reports it: alone, and only when
 // it changes the key's state there, since the kernel drops a release of a
 // key that is up (its press lost) and a press of a key already down.
-std::vector<report> as_forwarded(const std::vector<record>& keys) {
+std::vector<report> as_forwarded(const std::vector<record>& keys)
+{
     std::set<int> down;
     std::vector<report> out;
     for (const auto& r : keys)
-        if (r.value == 1 ? down.insert(r.code).second : down.erase(r.code) == 1) out.push_back({r});
+        if (r.value == 1 ? down.insert(r.code).second : down.erase(r.code) == 1)
+            out.push_back({r});
     return out;
 }
 
-std::string burst(suite_context& suite, const burst_case& row) {
+std::string burst(suite_context& suite, const burst_case& row)
+{
     const auto letters = burst_letters();
     bool kernel_overflowed = false;
     const auto kernel_keys = kernel_share(suite.keyboard, row, letters, kernel_overflowed);
@@ -154,34 +178,46 @@ std::string burst(suite_context& suite, const burst_case& row) {
     daemon_fixture daemon(suite.keyboard, suite.daemon, {});
     std::vector<report> got;
     write_burst(suite.keyboard, row, letters, [&] {
-        for (auto& r : settle(daemon)) got.push_back(std::move(r));
+        for (auto& r : settle(daemon))
+            got.push_back(std::move(r));
     });
-    for (auto& r : settle(daemon)) got.push_back(std::move(r));
-    if (daemon.reader().overflowed()) throw failure("the suite's own reader of the daemon's device fell behind");
+    for (auto& r : settle(daemon))
+        got.push_back(std::move(r));
+    if (daemon.reader().overflowed())
+        throw failure("the suite's own reader of the daemon's device fell behind");
 
     std::vector<int> delivered;
     for (std::size_t i = 0; i < got.size(); i += 2) {
         const bool whole = i + 1 < got.size() && got[i].size() == 1 && got[i + 1].size() == 1 &&
-                           got[i][0].type == EV_KEY && got[i][0].value == 1 && got[i + 1][0] == key(got[i][0].code, 0);
+                           got[i][0].type == EV_KEY && got[i][0].value == 1 &&
+                           got[i + 1][0] == key(got[i][0].code, 0);
         if (!whole)
-            throw failure("report " + std::to_string(i + 1) + " and the next are not a press with its release: " +
-                          describe(std::vector<report>(got.begin() + static_cast<std::ptrdiff_t>(i),
-                                                       got.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), i + 2)))));
+            throw failure(
+                "report " + std::to_string(i + 1) +
+                " and the next are not a press with its release: " +
+                describe(std::vector<report>(
+                    got.begin() + static_cast<std::ptrdiff_t>(i),
+                    got.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), i + 2)))));
         delivered.push_back(got[i][0].code);
     }
-    const std::string seen = std::to_string(delivered.size()) + " of " + std::to_string(burst_pairs) +
-                             " keys arrived whole and in order (" + runs(positions(delivered, letters)) +
-                             "); a reader of the keyboard itself got " + std::to_string(kernel_keys.size()) +
-                             " key records" + (kernel_overflowed ? " after a SYN_DROPPED" : "");
+    const std::string seen =
+        std::to_string(delivered.size()) + " of " + std::to_string(burst_pairs) +
+        " keys arrived whole and in order (" + runs(positions(delivered, letters)) +
+        "); a reader of the keyboard itself got " + std::to_string(kernel_keys.size()) +
+        " key records" + (kernel_overflowed ? " after a SYN_DROPPED" : "");
     // Lost keys must be the kernel's loss alone.
     if (got != as_forwarded(kernel_keys))
-        throw failure(seen + "; the daemon's device should have had " + describe(as_forwarded(kernel_keys)));
+        throw failure(seen + "; the daemon's device should have had " +
+                      describe(as_forwarded(kernel_keys)));
 
     unsigned char down[KEY_MAX / 8 + 1] = {};
-    if (ioctl(daemon.reader().fd(), EVIOCGKEY(sizeof down), down) < 0) throw failure("EVIOCGKEY on the daemon's device failed");
+    if (ioctl(daemon.reader().fd(), EVIOCGKEY(sizeof down), down) < 0)
+        throw failure("EVIOCGKEY on the daemon's device failed");
     for (int code = 0; code <= KEY_MAX; ++code)
-        if (down[code / 8] & (1 << (code % 8))) throw failure(seen + ", but " + key_name(code) + " is left down");
-    expect_reports(daemon.round_trip({{key(KEY_G, 1)}, {key(KEY_G, 0)}}), {{key(KEY_G, 1)}, {key(KEY_G, 0)}});
+        if (down[code / 8] & (1 << (code % 8)))
+            throw failure(seen + ", but " + key_name(code) + " is left down");
+    expect_reports(daemon.round_trip({{key(KEY_G, 1)}, {key(KEY_G, 0)}}),
+                   {{key(KEY_G, 1)}, {key(KEY_G, 0)}});
     if (row.settle_between && (delivered.size() != burst_pairs || kernel_overflowed))
         throw failure(seen + " with the writes paced");
     daemon.quit();
@@ -189,10 +225,12 @@ std::string burst(suite_context& suite, const burst_case& row) {
     return seen;
 }
 
-}  // namespace
+} // namespace
 
-void burst_cases(suite_context& suite) {
-    for (const auto& row : burst_table) suite.run(row.name, [&] { return burst(suite, row); });
+void burst_cases(suite_context& suite)
+{
+    for (const auto& row : burst_table)
+        suite.run(row.name, [&] { return burst(suite, row); });
 }
 
-}  // namespace vm
+} // namespace vm

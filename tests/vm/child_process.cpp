@@ -15,13 +15,16 @@
 namespace vm {
 namespace {
 
-void make_pipe(int ends[2]) {
-    if (pipe2(ends, O_CLOEXEC) != 0) throw failure(std::string("pipe: ") + std::strerror(errno));
+void make_pipe(int ends[2])
+{
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        throw failure(std::string("pipe: ") + std::strerror(errno));
 }
 
-}  // namespace
+} // namespace
 
-child_process::child_process(const std::string& path, const std::vector<std::string>& args) {
+child_process::child_process(const std::string& path, const std::vector<std::string>& args)
+{
     int out[2];
     int err[2];
     make_pipe(out);
@@ -29,11 +32,13 @@ child_process::child_process(const std::string& path, const std::vector<std::str
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
     pid_ = fork();
-    if (pid_ < 0) throw failure(std::string("fork: ") + std::strerror(errno));
+    if (pid_ < 0)
+        throw failure(std::string("fork: ") + std::strerror(errno));
     if (pid_ == 0) {
         // Only async-signal-safe calls between fork and exec.
         const int null_fd = open("/dev/null", O_RDONLY);
@@ -52,23 +57,29 @@ child_process::child_process(const std::string& path, const std::vector<std::str
     err_fd_ = err[0];
 }
 
-child_process::~child_process() {
+child_process::~child_process()
+{
     if (running()) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &wait_status_, 0);
     }
-    if (out_fd_ >= 0) close(out_fd_);
-    if (err_fd_ >= 0) close(err_fd_);
+    if (out_fd_ >= 0)
+        close(out_fd_);
+    if (err_fd_ >= 0)
+        close(err_fd_);
 }
 
-void child_process::drain(deadline end) {
+void child_process::drain(deadline end)
+{
     pollfd watch[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
     const timespec left = remaining(end);
-    if (ppoll(watch, 2, &left, nullptr) <= 0) return;
+    if (ppoll(watch, 2, &left, nullptr) <= 0)
+        return;
     std::string* sinks[2] = {&out_, &err_};
     int* fds[2] = {&out_fd_, &err_fd_};
     for (int i = 0; i < 2; ++i) {
-        if (watch[i].revents == 0) continue;
+        if (watch[i].revents == 0)
+            continue;
         char buffer[4096];
         const ssize_t got = read(*fds[i], buffer, sizeof buffer);
         if (got > 0) {
@@ -81,39 +92,50 @@ void child_process::drain(deadline end) {
     }
 }
 
-bool child_process::wait_for_output(const std::string& text, deadline end) {
+bool child_process::wait_for_output(const std::string& text, deadline end)
+{
     for (;;) {
-        if (out_.find(text) != std::string::npos) return true;
-        if (steady::now() >= end || out_fd_ < 0) return false;
+        if (out_.find(text) != std::string::npos)
+            return true;
+        if (steady::now() >= end || out_fd_ < 0)
+            return false;
         drain(end);
     }
 }
 
-bool child_process::wait_exit(deadline end) {
+bool child_process::wait_exit(deadline end)
+{
     // Both streams reach end of file when the child ends; the child is then
     // reaped, polled briefly because the close can come just before the exit.
-    while ((out_fd_ >= 0 || err_fd_ >= 0) && steady::now() < end) drain(end);
+    while ((out_fd_ >= 0 || err_fd_ >= 0) && steady::now() < end)
+        drain(end);
     const bool ended = wait_until(end, [&] {
-        if (reaped_) return true;
-        if (wait4(pid_, &wait_status_, WNOHANG, &usage_) != pid_) return false;
+        if (reaped_)
+            return true;
+        if (wait4(pid_, &wait_status_, WNOHANG, &usage_) != pid_)
+            return false;
         reaped_ = true;
-        if (WIFEXITED(wait_status_)) exit_status_ = WEXITSTATUS(wait_status_);
+        if (WIFEXITED(wait_status_))
+            exit_status_ = WEXITSTATUS(wait_status_);
         return true;
     });
     return ended;
 }
 
-bool child_process::has_open(const std::string& path) const {
+bool child_process::has_open(const std::string& path) const
+{
     std::error_code error;
     const std::filesystem::path fds = "/proc/" + std::to_string(pid_) + "/fd";
     for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
         std::error_code gone;
-        if (std::filesystem::read_symlink(entry.path(), gone) == path) return true;
+        if (std::filesystem::read_symlink(entry.path(), gone) == path)
+            return true;
     }
     return false;
 }
 
-std::string child_process::state() const {
+std::string child_process::state() const
+{
     const std::string dir = "/proc/" + std::to_string(pid_);
     std::ifstream stat(dir + "/stat");
     std::string pid;
@@ -126,9 +148,12 @@ std::string child_process::state() const {
     return letter + " in " + (where.empty() ? "?" : where);
 }
 
-microseconds child_process::cpu_time() const {
+microseconds child_process::cpu_time() const
+{
     if (reaped_) {
-        const auto span = [](const timeval& t) { return microseconds(t.tv_sec * 1000000 + t.tv_usec); };
+        const auto span = [](const timeval& t) {
+            return microseconds(t.tv_sec * 1000000 + t.tv_usec);
+        };
         return span(usage_.ru_utime) + span(usage_.ru_stime);
     }
     // Fields 14 and 15 of the stat line, counted after the name in parentheses.
@@ -139,21 +164,28 @@ microseconds child_process::cpu_time() const {
     std::string field;
     long ticks = 0;
     for (int number = 3; number <= 15 && fields >> field; ++number)
-        if (number >= 14) ticks += std::stol(field);
+        if (number >= 14)
+            ticks += std::stol(field);
     return microseconds(ticks * 1000000 / sysconf(_SC_CLK_TCK));
 }
 
-std::string child_process::how_it_ended() const {
-    if (!reaped_) return "still running";
-    if (WIFEXITED(wait_status_)) return "exit status " + std::to_string(WEXITSTATUS(wait_status_));
-    if (WIFSIGNALED(wait_status_)) return "killed by signal " + std::to_string(WTERMSIG(wait_status_));
+std::string child_process::how_it_ended() const
+{
+    if (!reaped_)
+        return "still running";
+    if (WIFEXITED(wait_status_))
+        return "exit status " + std::to_string(WEXITSTATUS(wait_status_));
+    if (WIFSIGNALED(wait_status_))
+        return "killed by signal " + std::to_string(WTERMSIG(wait_status_));
     return "ended oddly";
 }
 
-std::string quoted(const std::string& text) {
+std::string quoted(const std::string& text)
+{
     std::string out = "\"";
-    for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    for (char c : text)
+        out += c == '\n' ? std::string("\\n") : std::string(1, c);
     return out + "\"";
 }
 
-}  // namespace vm
+} // namespace vm

@@ -44,7 +44,7 @@ public:
     microseconds cpu_time() const;
     // "exit status 1", "killed by signal 11" or "still running".
     std::string how_it_ended() const;
-    int exit_status() const { return exit_status_; }  // -1 unless it exited
+    int exit_status() const { return exit_status_; } // -1 unless it exited
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
 
@@ -65,4 +65,4 @@ private:
 // Output as a case line shows it: in quotes, with line ends as \n.
 std::string quoted(const std::string& text);
 
-}  // namespace vm
+} // namespace vm

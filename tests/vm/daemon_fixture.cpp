@@ -9,19 +9,21 @@
 namespace vm {
 namespace {
 
-child_process start_after_previous_gone(const std::string& daemon, const std::vector<std::string>& args,
-                                        bool beside_another) {
+child_process start_after_previous_gone(const std::string& daemon,
+                                        const std::vector<std::string>& args, bool beside_another)
+{
     if (!beside_another && !wait_until_gone(daemon_device_name, after(start_limit)))
         throw failure("a device \"" + daemon_device_name + "\" from an earlier run is still there");
     return child_process(daemon, args);
 }
 
-}  // namespace
+} // namespace
 
 daemon_fixture::daemon_fixture(source_keyboard& keyboard, const std::string& daemon,
                                const std::vector<std::string>& args, readiness ready_when,
                                const daemon_fixture* beside)
-    : keyboard_(keyboard), process_(start_after_previous_gone(daemon, args, beside != nullptr)) {
+    : keyboard_(keyboard), process_(start_after_previous_gone(daemon, args, beside != nullptr))
+{
     const std::string other_event = beside ? beside->event() : "";
     // The daemon registers its device before it opens the keyboard, and keys
     // sent before the open never reach it.
@@ -33,45 +35,56 @@ daemon_fixture::daemon_fixture(source_keyboard& keyboard, const std::string& dae
         return opened || (process_.wait_exit(steady::now()), !process_.running());
     });
     if (!process_.running())
-        throw failure("the daemon ended before it was ready (" + process_.how_it_ended() + ", stdout \"" +
-                      process_.out() + "\", stderr \"" + process_.err() + "\")");
+        throw failure("the daemon ended before it was ready (" + process_.how_it_ended() +
+                      ", stdout \"" + process_.out() + "\", stderr \"" + process_.err() + "\")");
     if (!opened)
         throw failure(event_.empty() ? "no device \"" + daemon_device_name + "\" appeared in time"
                                      : "the daemon never opened " + std::string(keyboard_node));
     reader_ = std::make_unique<event_reader>(open_event_device(event_, O_RDONLY | O_NONBLOCK));
     if (ready_when == readiness::answering) {
         const auto early = wait_until_answering();
-        if (!early.empty()) throw failure("before any key was sent the device reported " + describe(early));
+        if (!early.empty())
+            throw failure("before any key was sent the device reported " + describe(early));
     }
 }
 
-std::vector<report> daemon_fixture::wait_until_answering() {
+std::vector<report> daemon_fixture::wait_until_answering()
+{
     // Whatever the daemon does between opening the keyboard and its first
     // read, a marker it answers was read by its loop. Markers sent earlier
     // may be answered too, late; the sync key, sent once, tells where the
     // answers end.
     const deadline end = after(start_limit);
     std::vector<report> got;
-    const auto is_marker = [](const report& r) { return r == report{key(marker_key, 1)} || r == report{key(marker_key, 0)}; };
+    const auto is_marker = [](const report& r) {
+        return r == report{key(marker_key, 1)} || r == report{key(marker_key, 0)};
+    };
     for (bool answered = false; !answered;) {
-        if (steady::now() >= end) throw failure("the daemon never answered a key (daemon " + process_.state() + ")");
+        if (steady::now() >= end)
+            throw failure("the daemon never answered a key (daemon " + process_.state() + ")");
         keyboard_.tap(marker_key);
         while (auto next = reader_->next(std::min(end, after(milliseconds(100))))) {
             answered = answered || is_marker(next->records);
-            if (!is_marker(next->records)) got.push_back(next->records);
+            if (!is_marker(next->records))
+                got.push_back(next->records);
         }
     }
     keyboard_.tap(sync_key);
     const deadline sync_end = after(reply_limit);
     while (auto next = reader_->next(sync_end)) {
-        if (next->records == report{key(sync_key, 0)}) return got;
-        if (!is_marker(next->records) && next->records != report{key(sync_key, 1)}) got.push_back(next->records);
+        if (next->records == report{key(sync_key, 0)})
+            return got;
+        if (!is_marker(next->records) && next->records != report{key(sync_key, 1)})
+            got.push_back(next->records);
     }
     throw failure("the daemon answered once and then not again");
 }
 
-std::vector<timed_report> daemon_fixture::timed_round_trip(const std::vector<std::vector<record>>& packets) {
-    for (const auto& packet : packets) keyboard_.send(packet);
+std::vector<timed_report>
+daemon_fixture::timed_round_trip(const std::vector<std::vector<record>>& packets)
+{
+    for (const auto& packet : packets)
+        keyboard_.send(packet);
     keyboard_.tap(marker_key);
 
     std::vector<timed_report> got;
@@ -81,31 +94,39 @@ std::vector<timed_report> daemon_fixture::timed_round_trip(const std::vector<std
     while (auto next = reader_->next(end)) {
         if (next->records == marker_release) {
             // The marker's press is the report just before its release.
-            if (!got.empty() && got.back().records == marker_press) got.pop_back();
+            if (!got.empty() && got.back().records == marker_press)
+                got.pop_back();
             return got;
         }
         got.push_back(*next);
     }
     process_.wait_exit(steady::now());
-    const std::string daemon_state = process_.running() ? "daemon " + process_.state() : process_.how_it_ended();
-    throw failure("the marker key never came back (" + std::string(reader_->gone() ? "device gone" : "no reply") +
-                  ", " + daemon_state + "); got " + describe(untimed(got)));
+    const std::string daemon_state =
+        process_.running() ? "daemon " + process_.state() : process_.how_it_ended();
+    throw failure("the marker key never came back (" +
+                  std::string(reader_->gone() ? "device gone" : "no reply") + ", " + daemon_state +
+                  "); got " + describe(untimed(got)));
 }
 
-std::vector<report> daemon_fixture::round_trip(const std::vector<std::vector<record>>& packets) {
+std::vector<report> daemon_fixture::round_trip(const std::vector<std::vector<record>>& packets)
+{
     return untimed(timed_round_trip(packets));
 }
 
-void daemon_fixture::enter_mouse_mode() {
+void daemon_fixture::enter_mouse_mode()
+{
     const auto got = round_trip({{key(KEY_OPTION, 1)}, {key(KEY_OPTION, 0)}});
-    if (!got.empty()) throw failure("switching mouse mode on showed " + describe(got));
+    if (!got.empty())
+        throw failure("switching mouse mode on showed " + describe(got));
 }
 
-std::vector<timed_report> daemon_fixture::quit(const std::vector<record>& packet) {
+std::vector<timed_report> daemon_fixture::quit(const std::vector<record>& packet)
+{
     keyboard_.send(packet);
     std::vector<timed_report> got;
     const deadline end = after(reply_limit);
-    while (auto next = reader_->next(end)) got.push_back(*next);
+    while (auto next = reader_->next(end))
+        got.push_back(*next);
     // Let go of the chord's keys so the source keyboard starts the next case at rest.
     const bool device_gone = reader_->gone() && wait_until_event_gone(event_, after(reply_limit));
     const bool ended = process_.wait_exit(after(reply_limit));
@@ -113,25 +134,34 @@ std::vector<timed_report> daemon_fixture::quit(const std::vector<record>& packet
     // Removing a device, the kernel releases the keys still down on it (the
     // chord's left ctrl); whether a reader gets that report before the
     // device is gone is a race of the kernel's, so it is not the daemon's.
-    if (!got.empty() && std::all_of(got.back().records.begin(), got.back().records.end(),
-                                    [](const record& r) { return r.type == EV_KEY && r.value == 0; }))
+    if (!got.empty() &&
+        std::all_of(got.back().records.begin(), got.back().records.end(),
+                    [](const record& r) { return r.type == EV_KEY && r.value == 0; }))
         got.pop_back();
 
-    if (!device_gone) throw failure("the device is still there after the quit chord; got " + describe(untimed(got)));
-    if (!ended) throw failure("the device went but the daemon did not end");
-    if (process_.exit_status() != 0) throw failure("the daemon ended with " + process_.how_it_ended());
+    if (!device_gone)
+        throw failure("the device is still there after the quit chord; got " +
+                      describe(untimed(got)));
+    if (!ended)
+        throw failure("the device went but the daemon did not end");
+    if (process_.exit_status() != 0)
+        throw failure("the daemon ended with " + process_.how_it_ended());
     if (!process_.out().empty() || !process_.err().empty())
-        throw failure("the daemon printed stdout \"" + process_.out() + "\" stderr \"" + process_.err() + "\"");
+        throw failure("the daemon printed stdout \"" + process_.out() + "\" stderr \"" +
+                      process_.err() + "\"");
     return got;
 }
 
-void make_daemon_nodes(const source_keyboard& keyboard) {
+void make_daemon_nodes(const source_keyboard& keyboard)
+{
     make_char_node(keyboard_node, keyboard.numbers());
     make_uinput_node("/dev/input/uinput");
 }
 
-void expect_reports(const std::vector<report>& got, const std::vector<report>& want) {
-    if (got != want) throw failure("want " + describe(want) + "; got " + describe(got));
+void expect_reports(const std::vector<report>& got, const std::vector<report>& want)
+{
+    if (got != want)
+        throw failure("want " + describe(want) + "; got " + describe(got));
 }
 
-}  // namespace vm
+} // namespace vm

@@ -27,8 +27,8 @@ inline constexpr int marker_key = KEY_F12;
 inline constexpr int sync_key = KEY_F11;
 
 enum class readiness {
-    answering,      // the daemon's loop has answered a key
-    keyboard_open,  // the daemon holds the keyboard open; its loop may not run yet
+    answering,     // the daemon's loop has answered a key
+    keyboard_open, // the daemon holds the keyboard open; its loop may not run yet
 };
 
 class daemon_fixture {
@@ -38,8 +38,10 @@ public:
     // throws a failure. Started beside an instance that runs, it does not
     // wait for that one's device to go, and takes the other device of the
     // name as its own.
-    daemon_fixture(source_keyboard& keyboard, const std::string& daemon, const std::vector<std::string>& args,
-                   readiness ready_when = readiness::answering, const daemon_fixture* beside = nullptr);
+    daemon_fixture(source_keyboard& keyboard, const std::string& daemon,
+                   const std::vector<std::string>& args,
+                   readiness ready_when = readiness::answering,
+                   const daemon_fixture* beside = nullptr);
 
     // Taps the marker until the daemon answers; returns every other report
     // that came meanwhile.
@@ -57,7 +59,8 @@ public:
     // The quit chord, then waits for the device to go and the daemon to end
     // with status 0 and no output; throws a failure otherwise. The reports
     // that came before the device went are returned.
-    std::vector<timed_report> quit(const std::vector<record>& packet = {key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1)});
+    std::vector<timed_report> quit(const std::vector<record>& packet = {key(KEY_LEFTCTRL, 1),
+                                                                        key(KEY_OPTION, 1)});
 
     event_reader& reader() { return *reader_; }
     child_process& process() { return process_; }
@@ -77,4 +80,4 @@ void make_daemon_nodes(const source_keyboard& keyboard);
 // Throws a failure naming both sides unless got equals want.
 void expect_reports(const std::vector<report>& got, const std::vector<report>& want);
 
-}  // namespace vm
+} // namespace vm

@@ -13,29 +13,38 @@ using deadline = steady::time_point;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-inline deadline after(microseconds span) { return steady::now() + span; }
+inline deadline after(microseconds span)
+{
+    return steady::now() + span;
+}
 
-inline std::int64_t now_us() {
+inline std::int64_t now_us()
+{
     return std::chrono::duration_cast<microseconds>(steady::now().time_since_epoch()).count();
 }
 
 // Left until the deadline, never negative, for ppoll.
-inline timespec remaining(deadline end) {
+inline timespec remaining(deadline end)
+{
     auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - steady::now()).count();
-    if (left < 0) left = 0;
+    if (left < 0)
+        left = 0;
     return {static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
 }
 
 // A condition polled until a deadline: the pause between two looks is short
 // and never the thing waited for.
 template <class condition>
-bool wait_until(deadline end, condition done) {
+bool wait_until(deadline end, condition done)
+{
     for (;;) {
-        if (done()) return true;
-        if (steady::now() >= end) return false;
+        if (done())
+            return true;
+        if (steady::now() >= end)
+            return false;
         timespec pause{0, 2000000};
         nanosleep(&pause, nullptr);
     }
 }
 
-}  // namespace vm
+} // namespace vm

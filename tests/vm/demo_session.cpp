@@ -20,11 +20,13 @@ using namespace vm;
 constexpr const char* word = "hello";
 
 // Letters by keyboard row, the way the key codes run.
-int letter_key(char letter) {
+int letter_key(char letter)
+{
     const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
     const int first[] = {KEY_Q, KEY_A, KEY_Z};
     for (int row = 0; row < 3; ++row)
-        if (const char* at = std::strchr(rows[row], letter)) return first[row] + static_cast<int>(at - rows[row]);
+        if (const char* at = std::strchr(rows[row], letter))
+            return first[row] + static_cast<int>(at - rows[row]);
     throw failure(std::string("no key for '") + letter + "'");
 }
 
@@ -36,12 +38,16 @@ public:
 
     void note(const std::string& what) { std::printf("                %s\n", what.c_str()); }
 
-    void show(const std::vector<timed_report>& reports) {
-        if (reports.empty()) note("(the device reported nothing)");
-        for (const auto& r : reports) show(r);
+    void show(const std::vector<timed_report>& reports)
+    {
+        if (reports.empty())
+            note("(the device reported nothing)");
+        for (const auto& r : reports)
+            show(r);
     }
 
-    void show(const timed_report& r) {
+    void show(const timed_report& r)
+    {
         const std::int64_t at = r.time_us - start_us_;
         std::string line;
         int dx = 0;
@@ -60,16 +66,18 @@ public:
             y_ += dy;
             ++moves_;
             char motion[96];
-            std::snprintf(motion, sizeof motion, "move %+3d %+3d   pointer at (%d, %d)", dx, dy, x_, y_);
+            std::snprintf(motion, sizeof motion, "move %+3d %+3d   pointer at (%d, %d)", dx, dy, x_,
+                          y_);
             line += motion;
         }
         std::printf("  %3lld.%03lld s    %s\n", static_cast<long long>(at / 1000000),
                     static_cast<long long>(at % 1000000 / 1000), line.c_str());
     }
 
-    std::string pointer() const {
-        return "(" + std::to_string(x_) + ", " + std::to_string(y_) + ") after " + std::to_string(moves_) +
-               " motion reports";
+    std::string pointer() const
+    {
+        return "(" + std::to_string(x_) + ", " + std::to_string(y_) + ") after " +
+               std::to_string(moves_) + " motion reports";
     }
 
 private:
@@ -79,7 +87,8 @@ private:
     int moves_ = 0;
 };
 
-void play(source_keyboard& keyboard, const std::string& daemon_path) {
+void play(source_keyboard& keyboard, const std::string& daemon_path)
+{
     session_log log(now_us());
     log.step("start " + daemon_path + " (default rate 20 Hz: one repeat per 50 ms)");
     daemon_fixture daemon(keyboard, daemon_path, {});
@@ -102,7 +111,8 @@ void play(source_keyboard& keyboard, const std::string& daemon_path) {
     log.step("hold the right arrow for 2 s: a step per quiet interval, growing every 8 steps");
     keyboard.send({key(KEY_RIGHT, 1)});
     const deadline release_at = after(std::chrono::seconds(2));
-    while (auto next = daemon.reader().next(release_at)) log.show(*next);
+    while (auto next = daemon.reader().next(release_at))
+        log.show(*next);
     log.step("release the right arrow");
     log.show(daemon.timed_round_trip({{key(KEY_RIGHT, 0)}}));
 
@@ -113,9 +123,10 @@ void play(source_keyboard& keyboard, const std::string& daemon_path) {
     std::printf("daemon exit status %d\n", daemon.process().exit_status());
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: vm_demo DAEMON\n");
         return 2;

@@ -14,7 +14,7 @@ namespace vm {
 
 struct timed_report {
     report records;
-    std::int64_t time_us;  // monotonic, comparable with now_us()
+    std::int64_t time_us; // monotonic, comparable with now_us()
 };
 
 // The records alone, for comparing with a table.
@@ -52,4 +52,4 @@ private:
     bool overflowed_ = false;
 };
 
-}  // namespace vm
+} // namespace vm

@@ -21,7 +21,10 @@ namespace {
 // on a dead handle burns before the deadline.
 constexpr auto cpu_limit = milliseconds(500);
 
-std::string ms(microseconds span) { return std::to_string(span.count() / 1000) + " ms"; }
+std::string ms(microseconds span)
+{
+    return std::to_string(span.count() / 1000) + " ms";
+}
 
 // A signal has no handler in the daemon, so its shutdown never runs: the
 // kernel removes the device and drops the grab as it closes the handles.
@@ -36,27 +39,31 @@ const std::vector<signal_case> signal_table = {
     {"fault: SIGKILL with a key down", SIGKILL},
 };
 
-std::string killed(suite_context& suite, const signal_case& row) {
+std::string killed(suite_context& suite, const signal_case& row)
+{
     event_reader other(open_event_device(suite.keyboard.event(), O_RDONLY | O_NONBLOCK));
     {
         daemon_fixture daemon(suite.keyboard, suite.daemon, {});
-        other.take_ready();  // markers tapped before the grab
+        other.take_ready(); // markers tapped before the grab
         expect_reports(daemon.round_trip({{key(KEY_Z, 1)}}), {{key(KEY_Z, 1)}});
         kill(daemon.process().pid(), row.signal);
-        if (!daemon.process().wait_exit(after(reply_limit))) throw failure("the daemon outlived " + std::string(strsignal(row.signal)));
+        if (!daemon.process().wait_exit(after(reply_limit)))
+            throw failure("the daemon outlived " + std::string(strsignal(row.signal)));
         const std::string want = "killed by signal " + std::to_string(row.signal);
         if (daemon.process().how_it_ended() != want)
             throw failure("want " + want + ", got " + daemon.process().how_it_ended());
     }
     if (const auto seen = other.take_ready(); !seen.empty())
-        throw failure("another reader got " + describe(seen.front().records) + " while the daemon held the keyboard");
+        throw failure("another reader got " + describe(seen.front().records) +
+                      " while the daemon held the keyboard");
     suite.keyboard.send({key(KEY_Z, 0)});
     const auto release = other.take_ready();
     if (release.size() != 1 || release.front().records != report{key(KEY_Z, 0)})
         throw failure("another reader got " + describe(untimed({release.begin(), release.end()})) +
                       " for the release of the held key");
     expect_nothing_left(suite.keyboard);
-    return "device gone with the process, the release of the held key reached another reader, keyboard free";
+    return "device gone with the process, the release of the held key reached another reader, "
+           "keyboard free";
 }
 
 // Its handle reads ENODEV once the keyboard is gone, in mouse mode after the
@@ -76,7 +83,8 @@ const std::vector<removal_case> removal_table = {
 class replug_at_end {
 public:
     explicit replug_at_end(source_keyboard& keyboard) : keyboard_(keyboard) {}
-    ~replug_at_end() {
+    ~replug_at_end()
+    {
         try {
             keyboard_.plug_in();
             make_daemon_nodes(keyboard_);
@@ -91,27 +99,30 @@ private:
     source_keyboard& keyboard_;
 };
 
-std::string keyboard_removed(suite_context& suite, const removal_case& row) {
+std::string keyboard_removed(suite_context& suite, const removal_case& row)
+{
     std::string seen;
     {
         daemon_fixture daemon(suite.keyboard, suite.daemon, {});
-        if (row.mouse_mode) daemon.enter_mouse_mode();
+        if (row.mouse_mode)
+            daemon.enter_mouse_mode();
         replug_at_end replug(suite.keyboard);
         const auto pulled = steady::now();
         const microseconds cpu_before = daemon.process().cpu_time();
         suite.keyboard.unplug();
         child_process& process = daemon.process();
         if (!process.wait_exit(after(reply_limit)))
-            throw failure("the daemon kept running without its keyboard (" + process.state() + ", " +
-                          ms(process.cpu_time() - cpu_before) + " CPU since the removal)");
+            throw failure("the daemon kept running without its keyboard (" + process.state() +
+                          ", " + ms(process.cpu_time() - cpu_before) + " CPU since the removal)");
         const auto took = std::chrono::duration_cast<microseconds>(steady::now() - pulled);
         const microseconds cpu_after = process.cpu_time() - cpu_before;
-        seen = process.how_it_ended() + ", stderr " + quoted(process.err()) + ", ended " + ms(took) +
-               " after the removal, " + ms(cpu_after) + " CPU since it";
-        if (process.exit_status() != 1 || process.err() != "Keyboard read failed: No such device\n" ||
-            !process.out().empty())
+        seen = process.how_it_ended() + ", stderr " + quoted(process.err()) + ", ended " +
+               ms(took) + " after the removal, " + ms(cpu_after) + " CPU since it";
+        if (process.exit_status() != 1 ||
+            process.err() != "Keyboard read failed: No such device\n" || !process.out().empty())
             throw failure(seen + ", stdout \"" + process.out() + "\"");
-        if (cpu_after > cpu_limit) throw failure(seen + ": spinning");
+        if (cpu_after > cpu_limit)
+            throw failure(seen + ": spinning");
     }
     expect_nothing_left(suite.keyboard);
     return seen;
@@ -122,7 +133,8 @@ std::string keyboard_removed(suite_context& suite, const removal_case& row) {
 // nothing, so each key is typed once; once the first has gone, nobody holds
 // the grab and every key reaches the other programs straight from the
 // keyboard and once more through the second instance's device.
-std::string second_instance(suite_context& suite) {
+std::string second_instance(suite_context& suite)
+{
     event_reader other(open_event_device(suite.keyboard.event(), O_RDONLY | O_NONBLOCK));
     daemon_fixture first(suite.keyboard, suite.daemon, {});
     // It cannot answer through the first one's grab; asleep in its read, it
@@ -131,42 +143,54 @@ std::string second_instance(suite_context& suite) {
     if (!wait_until(after(start_limit), [&] { return second.process().asleep_in("evdev_read"); })) {
         second.process().wait_exit(steady::now());
         throw failure("the second instance never settled in its read (" +
-                      (second.process().running() ? second.process().state() : second.process().how_it_ended()) +
+                      (second.process().running() ? second.process().state()
+                                                  : second.process().how_it_ended()) +
                       ", stderr \"" + second.process().err() + "\")");
     }
-    other.take_ready();  // markers tapped before the first one's grab
+    other.take_ready(); // markers tapped before the first one's grab
 
-    const std::vector<std::vector<record>> keys = {{key(KEY_A, 1)}, {key(KEY_A, 0)}, {key(KEY_S, 1), key(KEY_S, 0)}};
-    const std::vector<report> typed = {{key(KEY_A, 1)}, {key(KEY_A, 0)}, {key(KEY_S, 1)}, {key(KEY_S, 0)}};
+    const std::vector<std::vector<record>> keys = {
+        {key(KEY_A, 1)}, {key(KEY_A, 0)}, {key(KEY_S, 1), key(KEY_S, 0)}};
+    const std::vector<report> typed = {
+        {key(KEY_A, 1)}, {key(KEY_A, 0)}, {key(KEY_S, 1)}, {key(KEY_S, 0)}};
     expect_reports(first.round_trip(keys), typed);
     // Had any key reached the second, it would be awake or have sent it on.
     if (!wait_until(after(reply_limit), [&] { return second.process().asleep_in("evdev_read"); }))
-        throw failure("the second instance woke while the first held the grab (" + second.process().state() + ")");
+        throw failure("the second instance woke while the first held the grab (" +
+                      second.process().state() + ")");
     const auto second_got = second.reader().take_ready();
     if (!second_got.empty())
-        throw failure("the second instance's device got " + describe(second_got.front().records) + " beside the first");
+        throw failure("the second instance's device got " + describe(second_got.front().records) +
+                      " beside the first");
     if (const auto seen = other.take_ready(); !seen.empty())
-        throw failure("another reader got " + describe(seen.front().records) + " while the first held the grab");
+        throw failure("another reader got " + describe(seen.front().records) +
+                      " while the first held the grab");
 
     first.quit();
-    other.take_ready();  // the chord's releases, sent once the first had gone
-    expect_reports(second.round_trip({{key(KEY_D, 1)}, {key(KEY_D, 0)}}), {{key(KEY_D, 1)}, {key(KEY_D, 0)}});
+    other.take_ready(); // the chord's releases, sent once the first had gone
+    expect_reports(second.round_trip({{key(KEY_D, 1)}, {key(KEY_D, 0)}}),
+                   {{key(KEY_D, 1)}, {key(KEY_D, 0)}});
     std::vector<report> straight;
     for (const auto& seen : other.take_ready())
-        if (!seen.records.empty() && seen.records.front().code == KEY_D) straight.push_back(seen.records);
+        if (!seen.records.empty() && seen.records.front().code == KEY_D)
+            straight.push_back(seen.records);
     expect_reports(straight, {{key(KEY_D, 1)}, {key(KEY_D, 0)}});
     second.quit();
     expect_nothing_left(suite.keyboard);
-    return "each key once, through the first; after it quit, KEY_D reached another reader straight from the keyboard "
+    return "each key once, through the first; after it quit, KEY_D reached another reader straight "
+           "from the keyboard "
            "and again through the second's device; the second quit on the chord";
 }
 
-}  // namespace
+} // namespace
 
-void fault_cases(suite_context& suite) {
-    for (const auto& row : signal_table) suite.run(row.name, [&] { return killed(suite, row); });
+void fault_cases(suite_context& suite)
+{
+    for (const auto& row : signal_table)
+        suite.run(row.name, [&] { return killed(suite, row); });
     suite.run("fault: a second instance beside the first", [&] { return second_instance(suite); });
-    for (const auto& row : removal_table) suite.run(row.name, [&] { return keyboard_removed(suite, row); });
+    for (const auto& row : removal_table)
+        suite.run(row.name, [&] { return keyboard_removed(suite, row); });
 }
 
-}  // namespace vm
+} // namespace vm

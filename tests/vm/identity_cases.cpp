@@ -18,9 +18,11 @@ namespace {
 
 using code_set = std::set<int>;
 
-code_set range(int first, int last) {
+code_set range(int first, int last)
+{
     code_set out;
-    for (int code = first; code <= last; ++code) out.insert(code);
+    for (int code = first; code <= last; ++code)
+        out.insert(code);
     return out;
 }
 
@@ -35,55 +37,69 @@ const code_set want_keys = [] {
 const code_set want_rels{REL_X, REL_Y};
 
 // "1-255 272-274", the way a person reads a bit set.
-std::string ranges(const code_set& codes) {
+std::string ranges(const code_set& codes)
+{
     std::string out;
     for (auto it = codes.begin(); it != codes.end();) {
         const int first = *it;
         int last = first;
-        while (++it != codes.end() && *it == last + 1) last = *it;
+        while (++it != codes.end() && *it == last + 1)
+            last = *it;
         out += (out.empty() ? "" : " ") + std::to_string(first);
-        if (last != first) out += "-" + std::to_string(last);
+        if (last != first)
+            out += "-" + std::to_string(last);
     }
     return out.empty() ? "none" : out;
 }
 
-void expect_codes(const char* what, const code_set& got, const code_set& want) {
-    if (got == want) return;
+void expect_codes(const char* what, const code_set& got, const code_set& want)
+{
+    if (got == want)
+        return;
     code_set missing;
     code_set extra;
     for (int code : want)
-        if (!got.count(code)) missing.insert(code);
+        if (!got.count(code))
+            missing.insert(code);
     for (int code : got)
-        if (!want.count(code)) extra.insert(code);
+        if (!want.count(code))
+            extra.insert(code);
     throw failure(std::string(what) + ": missing " + ranges(missing) + ", extra " + ranges(extra));
 }
 
-code_set from_bytes(const std::vector<unsigned char>& bytes) {
+code_set from_bytes(const std::vector<unsigned char>& bytes)
+{
     code_set out;
     for (std::size_t i = 0; i < bytes.size() * 8; ++i)
-        if (bytes[i / 8] & (1u << (i % 8))) out.insert(static_cast<int>(i));
+        if (bytes[i / 8] & (1u << (i % 8)))
+            out.insert(static_cast<int>(i));
     return out;
 }
 
-code_set read_bits(int fd, unsigned type, std::size_t max_code) {
+code_set read_bits(int fd, unsigned type, std::size_t max_code)
+{
     std::vector<unsigned char> bytes(max_code / 8 + 1);
-    if (ioctl(fd, EVIOCGBIT(type, bytes.size()), bytes.data()) < 0) throw failure("EVIOCGBIT failed");
+    if (ioctl(fd, EVIOCGBIT(type, bytes.size()), bytes.data()) < 0)
+        throw failure("EVIOCGBIT failed");
     return from_bytes(bytes);
 }
 
-std::string check_with_ioctls(suite_context& suite) {
+std::string check_with_ioctls(suite_context& suite)
+{
     daemon_fixture daemon(suite.keyboard, suite.daemon, {});
     const int fd = daemon.reader().fd();
 
     char name[256] = {};
     ioctl(fd, EVIOCGNAME(sizeof name - 1), name);
-    if (daemon_device_name != name) throw failure("name \"" + std::string(name) + "\"");
+    if (daemon_device_name != name)
+        throw failure("name \"" + std::string(name) + "\"");
 
     input_id id{};
     ioctl(fd, EVIOCGID, &id);
     if (id.bustype != BUS_USB || id.vendor != 0 || id.product != 0 || id.version != 4)
-        throw failure("identity bus " + std::to_string(id.bustype) + " vendor " + std::to_string(id.vendor) +
-                      " product " + std::to_string(id.product) + " version " + std::to_string(id.version));
+        throw failure("identity bus " + std::to_string(id.bustype) + " vendor " +
+                      std::to_string(id.vendor) + " product " + std::to_string(id.product) +
+                      " version " + std::to_string(id.version));
 
     expect_codes("event types", read_bits(fd, 0, EV_MAX), want_types);
     expect_codes("key codes", read_bits(fd, EV_KEY, KEY_MAX), want_keys);
@@ -96,52 +112,64 @@ std::string check_with_ioctls(suite_context& suite) {
     expect_codes("properties", from_bytes({std::begin(properties), std::end(properties)}), {});
 
     daemon.quit();
-    return "bus 3 vendor 0 product 0 version 4; keys " + ranges(want_keys) + " (code 0 cleared by the kernel), rel X Y";
+    return "bus 3 vendor 0 product 0 version 4; keys " + ranges(want_keys) +
+           " (code 0 cleared by the kernel), rel X Y";
 }
 
 // evemu-describe ends its description with "N:", "I:" and "B:" lines; a B
 // line is a type and up to eight bytes of its bit mask, continued by the next
 // B line of the same type.
-std::string check_with_evemu(suite_context& suite) {
+std::string check_with_evemu(suite_context& suite)
+{
     daemon_fixture daemon(suite.keyboard, suite.daemon, {});
     child_process describe_tool(suite.evemu_describe, {private_node_path(daemon.event())});
     if (!describe_tool.wait_exit(after(reply_limit)) || describe_tool.exit_status() != 0)
-        throw failure("evemu-describe " + describe_tool.how_it_ended() + ": " + describe_tool.err());
+        throw failure("evemu-describe " + describe_tool.how_it_ended() + ": " +
+                      describe_tool.err());
 
     std::string name;
     std::string id;
     std::map<int, std::vector<unsigned char>> masks;
     std::istringstream lines(describe_tool.out());
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("N: ", 0) == 0) name = line.substr(3);
-        if (line.rfind("I: ", 0) == 0) id = line.substr(3);
-        if (line.rfind("B: ", 0) != 0) continue;
+        if (line.rfind("N: ", 0) == 0)
+            name = line.substr(3);
+        if (line.rfind("I: ", 0) == 0)
+            id = line.substr(3);
+        if (line.rfind("B: ", 0) != 0)
+            continue;
         std::istringstream fields(line.substr(3));
         unsigned type = 0;
         fields >> std::hex >> type;
-        for (unsigned byte; fields >> std::hex >> byte;) masks[static_cast<int>(type)].push_back(static_cast<unsigned char>(byte));
+        for (unsigned byte; fields >> std::hex >> byte;)
+            masks[static_cast<int>(type)].push_back(static_cast<unsigned char>(byte));
     }
     daemon.quit();
 
-    if (name != daemon_device_name) throw failure("evemu-describe names it \"" + name + "\"");
-    if (id != "0003 0000 0000 0004") throw failure("evemu-describe gives the identity \"" + id + "\"");
+    if (name != daemon_device_name)
+        throw failure("evemu-describe names it \"" + name + "\"");
+    if (id != "0003 0000 0000 0004")
+        throw failure("evemu-describe gives the identity \"" + id + "\"");
     // evemu's own "B: 00" line does not follow the kernel's type mask; the
     // types are the ones whose code masks are not empty.
     code_set types_with_codes;
     for (const auto& [type, mask] : masks)
-        if (type != EV_SYN && !from_bytes(mask).empty()) types_with_codes.insert(type);
+        if (type != EV_SYN && !from_bytes(mask).empty())
+            types_with_codes.insert(type);
     expect_codes("event types with codes (evemu)", types_with_codes, {EV_KEY, EV_REL});
     expect_codes("key codes (evemu)", from_bytes(masks[EV_KEY]), want_keys);
     expect_codes("relative axes (evemu)", from_bytes(masks[EV_REL]), want_rels);
     return "N: " + name + ", I: " + id;
 }
 
-}  // namespace
+} // namespace
 
-void identity_cases(suite_context& suite) {
+void identity_cases(suite_context& suite)
+{
     suite.run("identity and capabilities", [&] { return check_with_ioctls(suite); });
     if (!suite.evemu_describe.empty())
-        suite.run("identity and capabilities as evemu-describe reads them", [&] { return check_with_evemu(suite); });
+        suite.run("identity and capabilities as evemu-describe reads them",
+                  [&] { return check_with_evemu(suite); });
 }
 
-}  // namespace vm
+} // namespace vm

@@ -17,54 +17,64 @@ namespace {
 const std::filesystem::path input_class = "/sys/class/input";
 const std::string private_dir = "/dev/tavrex-test";
 
-std::string first_line(const std::filesystem::path& path) {
+std::string first_line(const std::filesystem::path& path)
+{
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);
     return line;
 }
 
-}  // namespace
+} // namespace
 
-std::string find_event_device(const std::string& name, const std::string& except) {
+std::string find_event_device(const std::string& name, const std::string& except)
+{
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(input_class, error)) {
         const std::string event = entry.path().filename().string();
-        if (event.rfind("event", 0) != 0 || event == except) continue;
+        if (event.rfind("event", 0) != 0 || event == except)
+            continue;
         // The node's "dev" attribute comes last while the kernel adds the
         // device, and a device that is going away can vanish mid-read: only
         // a device with both is one that can be opened.
-        if (first_line(entry.path() / "device" / "name") == name && !first_line(entry.path() / "dev").empty())
+        if (first_line(entry.path() / "device" / "name") == name &&
+            !first_line(entry.path() / "dev").empty())
             return event;
     }
     return "";
 }
 
-std::string wait_for_event_device(const std::string& name, deadline end) {
+std::string wait_for_event_device(const std::string& name, deadline end)
+{
     std::string event;
     if (!wait_until(end, [&] { return !(event = find_event_device(name)).empty(); }))
         throw failure("no input device named \"" + name + "\" appeared");
     return event;
 }
 
-bool wait_until_gone(const std::string& name, deadline end) {
+bool wait_until_gone(const std::string& name, deadline end)
+{
     return wait_until(end, [&] { return find_event_device(name).empty(); });
 }
 
-bool wait_until_event_gone(const std::string& event, deadline end) {
+bool wait_until_event_gone(const std::string& event, deadline end)
+{
     return wait_until(end, [&] { return !std::filesystem::exists(input_class / event); });
 }
 
-int listed_devices(const std::string& name) {
+int listed_devices(const std::string& name)
+{
     std::ifstream in("/proc/bus/input/devices");
     const std::string wanted = "N: Name=\"" + name + "\"";
     int count = 0;
     for (std::string line; std::getline(in, line);)
-        if (line == wanted) ++count;
+        if (line == wanted)
+            ++count;
     return count;
 }
 
-dev_t event_device_numbers(const std::string& event) {
+dev_t event_device_numbers(const std::string& event)
+{
     const std::string numbers = first_line(input_class / event / "dev");
     unsigned major_number = 0;
     unsigned minor_number = 0;
@@ -73,7 +83,8 @@ dev_t event_device_numbers(const std::string& event) {
     return makedev(major_number, minor_number);
 }
 
-void make_char_node(const std::string& path, dev_t numbers) {
+void make_char_node(const std::string& path, dev_t numbers)
+{
     const std::filesystem::path where(path);
     std::filesystem::create_directories(where.parent_path());
     unlink(path.c_str());
@@ -81,19 +92,25 @@ void make_char_node(const std::string& path, dev_t numbers) {
         throw failure("mknod " + path + ": " + std::strerror(errno));
 }
 
-void make_uinput_node(const std::string& path) {
+void make_uinput_node(const std::string& path)
+{
     // uinput is a misc device (major 10) with the fixed minor UINPUT_MINOR.
     make_char_node(path, makedev(10, 223));
 }
 
-std::string private_node_path(const std::string& event) { return private_dir + "/" + event; }
+std::string private_node_path(const std::string& event)
+{
+    return private_dir + "/" + event;
+}
 
-int open_event_device(const std::string& event, int flags) {
+int open_event_device(const std::string& event, int flags)
+{
     const std::string path = private_node_path(event);
     make_char_node(path, event_device_numbers(event));
     const int fd = open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) throw failure("open " + path + ": " + std::strerror(errno));
+    if (fd < 0)
+        throw failure("open " + path + ": " + std::strerror(errno));
     return fd;
 }
 
-}  // namespace vm
+} // namespace vm

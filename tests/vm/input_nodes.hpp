@@ -45,4 +45,4 @@ int open_event_device(const std::string& event, int flags);
 // Where open_event_device puts its node for event.
 std::string private_node_path(const std::string& event);
 
-}  // namespace vm
+} // namespace vm

@@ -13,4 +13,4 @@ namespace vm {
 // source keyboard gets a key tapped on it. The daemon must have ended.
 void expect_nothing_left(source_keyboard& keyboard);
 
-}  // namespace vm
+} // namespace vm

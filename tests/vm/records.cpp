@@ -6,21 +6,29 @@
 namespace vm {
 namespace {
 
-#define NAMED(code) std::pair<int, const char*>{code, #code}
+#define NAMED(code)                                                                                \
+    std::pair<int, const char*>                                                                    \
+    {                                                                                              \
+        code, #code                                                                                \
+    }
 
 // The keys the suite and the demo use, and the ones a faulty daemon is
 // likely to send instead.
 constexpr std::array key_names{
-    NAMED(KEY_ESC), NAMED(KEY_1), NAMED(KEY_2), NAMED(KEY_3), NAMED(KEY_BACKSPACE),
-    NAMED(KEY_TAB), NAMED(KEY_Q), NAMED(KEY_W), NAMED(KEY_E), NAMED(KEY_R), NAMED(KEY_T),
-    NAMED(KEY_Y), NAMED(KEY_U), NAMED(KEY_I), NAMED(KEY_O), NAMED(KEY_P), NAMED(KEY_ENTER),
-    NAMED(KEY_LEFTCTRL), NAMED(KEY_A), NAMED(KEY_S), NAMED(KEY_D), NAMED(KEY_F), NAMED(KEY_G),
-    NAMED(KEY_H), NAMED(KEY_J), NAMED(KEY_K), NAMED(KEY_L), NAMED(KEY_LEFTSHIFT), NAMED(KEY_Z),
-    NAMED(KEY_X), NAMED(KEY_C), NAMED(KEY_V), NAMED(KEY_B), NAMED(KEY_N), NAMED(KEY_M),
-    NAMED(KEY_SPACE), NAMED(KEY_F1), NAMED(KEY_F2), NAMED(KEY_F3), NAMED(KEY_F4), NAMED(KEY_F5),
-    NAMED(KEY_F12), NAMED(KEY_RIGHTCTRL), NAMED(KEY_HOME), NAMED(KEY_UP), NAMED(KEY_PAGEUP),
-    NAMED(KEY_LEFT), NAMED(KEY_RIGHT), NAMED(KEY_END), NAMED(KEY_DOWN), NAMED(KEY_PAGEDOWN),
-    NAMED(KEY_STOPCD), NAMED(KEY_PLAYCD), NAMED(BTN_LEFT), NAMED(BTN_RIGHT), NAMED(BTN_MIDDLE),
+    NAMED(KEY_ESC),       NAMED(KEY_1),        NAMED(KEY_2),         NAMED(KEY_3),
+    NAMED(KEY_BACKSPACE), NAMED(KEY_TAB),      NAMED(KEY_Q),         NAMED(KEY_W),
+    NAMED(KEY_E),         NAMED(KEY_R),        NAMED(KEY_T),         NAMED(KEY_Y),
+    NAMED(KEY_U),         NAMED(KEY_I),        NAMED(KEY_O),         NAMED(KEY_P),
+    NAMED(KEY_ENTER),     NAMED(KEY_LEFTCTRL), NAMED(KEY_A),         NAMED(KEY_S),
+    NAMED(KEY_D),         NAMED(KEY_F),        NAMED(KEY_G),         NAMED(KEY_H),
+    NAMED(KEY_J),         NAMED(KEY_K),        NAMED(KEY_L),         NAMED(KEY_LEFTSHIFT),
+    NAMED(KEY_Z),         NAMED(KEY_X),        NAMED(KEY_C),         NAMED(KEY_V),
+    NAMED(KEY_B),         NAMED(KEY_N),        NAMED(KEY_M),         NAMED(KEY_SPACE),
+    NAMED(KEY_F1),        NAMED(KEY_F2),       NAMED(KEY_F3),        NAMED(KEY_F4),
+    NAMED(KEY_F5),        NAMED(KEY_F12),      NAMED(KEY_RIGHTCTRL), NAMED(KEY_HOME),
+    NAMED(KEY_UP),        NAMED(KEY_PAGEUP),   NAMED(KEY_LEFT),      NAMED(KEY_RIGHT),
+    NAMED(KEY_END),       NAMED(KEY_DOWN),     NAMED(KEY_PAGEDOWN),  NAMED(KEY_STOPCD),
+    NAMED(KEY_PLAYCD),    NAMED(BTN_LEFT),     NAMED(BTN_RIGHT),     NAMED(BTN_MIDDLE),
     NAMED(KEY_OPTION),
 };
 
@@ -35,38 +43,49 @@ constexpr std::array syn_names{NAMED(SYN_REPORT), NAMED(SYN_DROPPED)};
 #undef NAMED
 
 template <std::size_t n>
-std::string lookup(const std::array<std::pair<int, const char*>, n>& table, int code) {
+std::string lookup(const std::array<std::pair<int, const char*>, n>& table, int code)
+{
     for (const auto& [number, name] : table)
-        if (number == code) return name;
+        if (number == code)
+            return name;
     return std::to_string(code);
 }
 
-}  // namespace
+} // namespace
 
-std::string key_name(int code) { return lookup(key_names, code); }
+std::string key_name(int code)
+{
+    return lookup(key_names, code);
+}
 
-std::string describe(const record& r) {
+std::string describe(const record& r)
+{
     std::string code;
     switch (r.type) {
-        case EV_KEY: code = key_name(r.code); break;
-        case EV_REL: code = lookup(rel_names, r.code); break;
-        case EV_SYN: code = lookup(syn_names, r.code); break;
-        default: code = std::to_string(r.code); break;
+    case EV_KEY: code = key_name(r.code); break;
+    case EV_REL: code = lookup(rel_names, r.code); break;
+    case EV_SYN: code = lookup(syn_names, r.code); break;
+    default: code = std::to_string(r.code); break;
     }
     return lookup(type_names, r.type) + " " + code + " " + std::to_string(r.value);
 }
 
-std::string describe(const report& r) {
+std::string describe(const report& r)
+{
     std::string out = "[";
-    for (std::size_t i = 0; i < r.size(); ++i) out += (i ? ", " : "") + describe(r[i]);
+    for (std::size_t i = 0; i < r.size(); ++i)
+        out += (i ? ", " : "") + describe(r[i]);
     return out + "]";
 }
 
-std::string describe(const std::vector<report>& reports) {
-    if (reports.empty()) return "nothing";
+std::string describe(const std::vector<report>& reports)
+{
+    if (reports.empty())
+        return "nothing";
     std::string out;
-    for (std::size_t i = 0; i < reports.size(); ++i) out += (i ? " " : "") + describe(reports[i]);
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        out += (i ? " " : "") + describe(reports[i]);
     return out;
 }
 
-}  // namespace vm
+} // namespace vm

@@ -20,11 +20,13 @@ struct record {
 // which closes it and is not kept.
 using report = std::vector<record>;
 
-constexpr record key(int code, int value) {
+constexpr record key(int code, int value)
+{
     return {EV_KEY, static_cast<std::uint16_t>(code), value};
 }
 
-constexpr record rel(int code, int value) {
+constexpr record rel(int code, int value)
+{
     return {EV_REL, static_cast<std::uint16_t>(code), value};
 }
 
@@ -38,4 +40,4 @@ std::string describe(const std::vector<report>& reports);
 // "KEY_A" for a key code, or the number when it has no name here.
 std::string key_name(int code);
 
-}  // namespace vm
+} // namespace vm

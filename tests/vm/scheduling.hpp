@@ -9,4 +9,4 @@ namespace vm {
 // what a reader had not read yet.
 void outrank_children();
 
-}  // namespace vm
+} // namespace vm

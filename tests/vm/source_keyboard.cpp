@@ -14,40 +14,57 @@
 namespace vm {
 namespace {
 
-[[noreturn]] void fail_with_errno(const std::string& what) {
+[[noreturn]] void fail_with_errno(const std::string& what)
+{
     throw failure(what + ": " + std::strerror(errno));
 }
 
-}  // namespace
+} // namespace
 
-source_keyboard::source_keyboard(const std::string& uinput_path) : uinput_path_(uinput_path) { plug_in(); }
+source_keyboard::source_keyboard(const std::string& uinput_path) : uinput_path_(uinput_path)
+{
+    plug_in();
+}
 
-void source_keyboard::plug_in() {
-    if (fd_ >= 0) return;
+void source_keyboard::plug_in()
+{
+    if (fd_ >= 0)
+        return;
     fd_ = open(uinput_path_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd_ < 0) fail_with_errno("open " + uinput_path_);
-    if (ioctl(fd_, UI_SET_EVBIT, EV_KEY) != 0) fail_with_errno("UI_SET_EVBIT");
+    if (fd_ < 0)
+        fail_with_errno("open " + uinput_path_);
+    if (ioctl(fd_, UI_SET_EVBIT, EV_KEY) != 0)
+        fail_with_errno("UI_SET_EVBIT");
     for (int code = 1; code <= 255; ++code)
-        if (ioctl(fd_, UI_SET_KEYBIT, code) != 0) fail_with_errno("UI_SET_KEYBIT");
-    if (ioctl(fd_, UI_SET_KEYBIT, KEY_OPTION) != 0) fail_with_errno("UI_SET_KEYBIT");
+        if (ioctl(fd_, UI_SET_KEYBIT, code) != 0)
+            fail_with_errno("UI_SET_KEYBIT");
+    if (ioctl(fd_, UI_SET_KEYBIT, KEY_OPTION) != 0)
+        fail_with_errno("UI_SET_KEYBIT");
 
     uinput_setup setup{};
     std::strncpy(setup.name, name, sizeof setup.name - 1);
     setup.id.bustype = BUS_VIRTUAL;
     setup.id.vendor = 0x7a7a;
     setup.id.product = 0x0001;
-    if (ioctl(fd_, UI_DEV_SETUP, &setup) != 0) fail_with_errno("UI_DEV_SETUP");
-    if (ioctl(fd_, UI_DEV_CREATE) != 0) fail_with_errno("UI_DEV_CREATE");
+    if (ioctl(fd_, UI_DEV_SETUP, &setup) != 0)
+        fail_with_errno("UI_DEV_SETUP");
+    if (ioctl(fd_, UI_DEV_CREATE) != 0)
+        fail_with_errno("UI_DEV_CREATE");
 
     // The evdev node is made while UI_DEV_CREATE runs; find it by our name.
     event_ = wait_for_event_device(name, after(std::chrono::seconds(10)));
     numbers_ = event_device_numbers(event_);
 }
 
-source_keyboard::~source_keyboard() { unplug(); }
+source_keyboard::~source_keyboard()
+{
+    unplug();
+}
 
-void source_keyboard::unplug() {
-    if (fd_ < 0) return;
+void source_keyboard::unplug()
+{
+    if (fd_ < 0)
+        return;
     ioctl(fd_, UI_DEV_DESTROY);
     close(fd_);
     fd_ = -1;
@@ -55,7 +72,8 @@ void source_keyboard::unplug() {
     numbers_ = 0;
 }
 
-void source_keyboard::send(const std::vector<record>& packet) {
+void source_keyboard::send(const std::vector<record>& packet)
+{
     std::vector<input_event> events(packet.size() + 1);
     for (std::size_t i = 0; i < packet.size(); ++i) {
         events[i].type = packet[i].type;
@@ -69,4 +87,4 @@ void source_keyboard::send(const std::vector<record>& packet) {
         fail_with_errno("writing to the source keyboard");
 }
 
-}  // namespace vm
+} // namespace vm

@@ -46,4 +46,4 @@ private:
     dev_t numbers_ = 0;
 };
 
-}  // namespace vm
+} // namespace vm

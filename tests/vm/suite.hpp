@@ -11,8 +11,8 @@
 namespace vm {
 
 struct suite_context {
-    std::string daemon;      // path of the daemon binary under test
-    std::string evemu_describe;  // independent reader of the identity, or ""
+    std::string daemon;         // path of the daemon binary under test
+    std::string evemu_describe; // independent reader of the identity, or ""
     source_keyboard& keyboard;
     int passed = 0;
     int failed = 0;
@@ -20,7 +20,8 @@ struct suite_context {
     // Runs one case and prints its line; the body returns a detail for the
     // line or throws a failure that says what went wrong.
     template <class body>
-    void run(const std::string& name, body&& check) {
+    void run(const std::string& name, body&& check)
+    {
         try {
             const std::string detail = check();
             ++passed;
@@ -41,4 +42,4 @@ void burst_cases(suite_context& suite);
 void fault_cases(suite_context& suite);
 void startup_failure_cases(suite_context& suite);
 
-}  // namespace vm
+} // namespace vm

@@ -16,21 +16,24 @@
 
 namespace {
 
-int usage() {
+int usage()
+{
     std::fprintf(stderr, "usage: vm_driver [--evemu-describe PATH] DAEMON\n");
     return 2;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::string evemu_describe;
     int arg = 1;
     if (arg + 1 < argc && std::strcmp(argv[arg], "--evemu-describe") == 0) {
         evemu_describe = argv[arg + 1];
         arg += 2;
     }
-    if (arg + 1 != argc) return usage();
+    if (arg + 1 != argc)
+        return usage();
     const std::string daemon = argv[arg];
 
     vm::outrank_children();

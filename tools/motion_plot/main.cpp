@@ -38,7 +38,8 @@ int main(int argc, char** argv)
 
     const std::string svg = motion_chart(series, duration_us);
     FILE* out = std::fopen(argv[1], "w");
-    if (out == nullptr || std::fwrite(svg.data(), 1, svg.size(), out) != svg.size() || std::fclose(out) != 0) {
+    if (out == nullptr || std::fwrite(svg.data(), 1, svg.size(), out) != svg.size() ||
+        std::fclose(out) != 0) {
         std::perror(argv[1]);
         return 1;
     }

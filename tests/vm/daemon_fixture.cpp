@@ -113,11 +113,11 @@ std::vector<report> daemon_fixture::round_trip(const std::vector<std::vector<rec
     return untimed(timed_round_trip(packets));
 }
 
-void daemon_fixture::enter_mouse_mode()
+void daemon_fixture::toggle_mouse_mode()
 {
     const auto got = round_trip({{key(KEY_OPTION, 1)}, {key(KEY_OPTION, 0)}});
     if (!got.empty())
-        throw failure("switching mouse mode on showed " + describe(got));
+        throw failure("switching mouse mode showed " + describe(got));
 }
 
 std::vector<timed_report> daemon_fixture::quit(const std::vector<record>& packet)
@@ -162,6 +162,31 @@ void expect_reports(const std::vector<report>& got, const std::vector<report>& w
 {
     if (got != want)
         throw failure("want " + describe(want) + "; got " + describe(got));
+}
+
+} // namespace vm
+
+namespace vm {
+
+void expect_nothing_left(source_keyboard& keyboard)
+{
+    if (!wait_until_gone(daemon_device_name, after(reply_limit)))
+        throw failure("a device \"" + daemon_device_name + "\" is still there (" +
+                      find_event_device(daemon_device_name) + ")");
+    // A device the kernel failed to give an evdev node would show only here.
+    if (const int count = listed_devices(daemon_device_name); count != 0)
+        throw failure("/proc/bus/input/devices still lists " + std::to_string(count) + " \"" +
+                      daemon_device_name + "\"");
+
+    // A grab still held anywhere would keep the tap from this reader.
+    event_reader other(open_event_device(keyboard.event(), O_RDONLY | O_NONBLOCK));
+    // The kernel hands the tap, one packet, to every reader inside the write.
+    keyboard.tap(KEY_K);
+    const auto seen = other.take_ready();
+    const report tap{key(KEY_K, 1), key(KEY_K, 0)};
+    if (seen.size() != 1 || seen.front().records != tap)
+        throw failure("the source keyboard is not free: a new reader got " +
+                      describe(untimed({seen.begin(), seen.end()})) + " for a tap of KEY_K");
 }
 
 } // namespace vm

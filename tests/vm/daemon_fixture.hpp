@@ -1,6 +1,7 @@
 #pragma once
-// The daemon started as a user starts it, against the suite's source
-// keyboard, with a reader on the virtual device it registered.
+// The daemon run: the daemon started as a user starts it, against the
+// suite's source keyboard, ready once it answers a key, with a reader on the
+// virtual device it registered; and what it must leave behind when it ends.
 
 #include <memory>
 #include <string>
@@ -53,8 +54,10 @@ public:
     // The same, with the kernel's time stamps.
     std::vector<timed_report> timed_round_trip(const std::vector<std::vector<record>>& packets);
 
-    // Switches mouse mode on; throws unless a reader saw nothing of it.
-    void enter_mouse_mode();
+    // Taps the toggle key; throws unless a reader saw nothing of it.
+    void toggle_mouse_mode();
+    // The same from normal mode, where a case begins.
+    void enter_mouse_mode() { toggle_mouse_mode(); }
 
     // The quit chord, then waits for the device to go and the daemon to end
     // with status 0 and no output; throws a failure otherwise. The reports
@@ -79,5 +82,11 @@ void make_daemon_nodes(const source_keyboard& keyboard);
 
 // Throws a failure naming both sides unless got equals want.
 void expect_reports(const std::vector<report>& got, const std::vector<report>& want);
+
+// What every way of ending must leave: throws a failure unless no device of
+// the daemon's name is left, neither as an evdev node nor in the input
+// core's list, and a new reader of the source keyboard gets a key tapped on
+// it. The daemon must have ended.
+void expect_nothing_left(source_keyboard& keyboard);
 
 } // namespace vm

@@ -10,7 +10,6 @@
 #include "daemon_fixture.hpp"
 #include "event_reader.hpp"
 #include "input_nodes.hpp"
-#include "left_behind.hpp"
 #include "suite.hpp"
 
 namespace vm {

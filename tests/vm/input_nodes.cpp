@@ -1,6 +1,7 @@
 #include "input_nodes.hpp"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -27,20 +28,34 @@ std::string first_line(const std::filesystem::path& path)
 
 } // namespace
 
-std::string find_event_device(const std::string& name, const std::string& except)
+std::vector<input_node> event_nodes()
 {
+    std::vector<input_node> nodes;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(input_class, error)) {
         const std::string event = entry.path().filename().string();
-        if (event.rfind("event", 0) != 0 || event == except)
+        if (event.rfind("event", 0) != 0)
             continue;
         // The node's "dev" attribute comes last while the kernel adds the
         // device, and a device that is going away can vanish mid-read: only
         // a device with both is one that can be opened.
-        if (first_line(entry.path() / "device" / "name") == name &&
-            !first_line(entry.path() / "dev").empty())
-            return event;
+        const std::string name = first_line(entry.path() / "device" / "name");
+        if (!name.empty() && !first_line(entry.path() / "dev").empty())
+            nodes.push_back({event, name});
     }
+    return nodes;
+}
+
+std::string device_name(const std::string& event)
+{
+    return first_line(input_class / event / "device" / "name");
+}
+
+std::string find_event_device(const std::string& name, const std::string& except)
+{
+    for (const auto& node : event_nodes())
+        if (node.name == name && node.event != except)
+            return node.event;
     return "";
 }
 
@@ -92,10 +107,21 @@ void make_char_node(const std::string& path, dev_t numbers)
         throw failure("mknod " + path + ": " + std::strerror(errno));
 }
 
+dev_t uinput_numbers()
+{
+    return makedev(10, 223);
+}
+
 void make_uinput_node(const std::string& path)
 {
-    // uinput is a misc device (major 10) with the fixed minor UINPUT_MINOR.
-    make_char_node(path, makedev(10, 223));
+    make_char_node(path, uinput_numbers());
+}
+
+void take_over_input_dir()
+{
+    std::filesystem::create_directories("/dev/input");
+    if (mount("tmpfs", "/dev/input", "tmpfs", MS_NOSUID | MS_NOEXEC, "mode=0755") != 0)
+        throw failure(std::string("mounting a tmpfs on /dev/input: ") + std::strerror(errno));
 }
 
 std::string private_node_path(const std::string& event)

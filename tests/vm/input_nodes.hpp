@@ -6,11 +6,24 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "deadline.hpp"
 #include "failure.hpp"
 
 namespace vm {
+
+// An evdev node that can be opened now, and its device's name.
+struct input_node {
+    std::string event; // "event5"
+    std::string name;
+};
+
+// Every such node, from /sys/class/input.
+std::vector<input_node> event_nodes();
+
+// The name of the device behind an evdev node, or "" once it is gone.
+std::string device_name(const std::string& event);
 
 // The evdev node ("event5") of the input device with this name, or "";
 // a node named in except is passed over, to tell two devices of one name apart.
@@ -35,8 +48,18 @@ dev_t event_device_numbers(const std::string& event);
 // Replaces whatever is at path with a character node for numbers.
 void make_char_node(const std::string& path, dev_t numbers);
 
+// uinput is a misc device (major 10) with the fixed minor UINPUT_MINOR.
+dev_t uinput_numbers();
+
 // A node for the uinput device at path, replacing whatever is there.
 void make_uinput_node(const std::string& path);
+
+// Puts an empty tmpfs on /dev/input, where the daemon looks for its nodes.
+// devtmpfs would fill it with nodes of its own, named by the order the
+// devices came in: on a board with no input device of its own, the daemon's
+// device could get the name /dev/input/event0, and the daemon would take
+// it as its keyboard. Only the nodes the suite makes are there afterwards.
+void take_over_input_dir();
 
 // Opens an evdev node through a node of our own in /dev/tavrex-test;
 // O_CLOEXEC is added so the daemon never inherits it.

@@ -6,7 +6,6 @@
 
 #include "daemon_fixture.hpp"
 #include "input_nodes.hpp"
-#include "left_behind.hpp"
 #include "suite.hpp"
 
 namespace vm {
@@ -75,6 +74,12 @@ const std::vector<startup_case> startup_table = {
      "usage: tavrex-mouse [repeat-rate-hz]\n"},
 };
 
+// A start that cannot succeed says so at once. The key-release wait before
+// the grab lasts up to 2 s while a key is down, and a keyboard node that
+// cannot report its key state must not wait at all: the bound sits well
+// below that wait and far above a start and exit under emulation.
+constexpr auto failed_start_limit = milliseconds(1000);
+
 void break_node(const startup_case& row)
 {
     if (row.how == breakage::removed)
@@ -90,16 +95,22 @@ void startup_failure_cases(suite_context& suite)
     for (const auto& row : startup_table)
         suite.run(row.name, [&] {
             break_node(row);
+            const auto started = steady::now();
             child_process daemon(suite.daemon, row.args);
             const bool ended = daemon.wait_exit(after(reply_limit));
+            const auto took = std::chrono::duration_cast<milliseconds>(steady::now() - started);
             make_daemon_nodes(suite.keyboard);
             if (!ended)
                 throw failure("the daemon kept running");
             const std::string seen = daemon.how_it_ended() + ", stdout " + quoted(daemon.out()) +
-                                     ", stderr " + quoted(daemon.err());
+                                     ", stderr " + quoted(daemon.err()) + ", after " +
+                                     std::to_string(took.count()) + " ms";
             if (daemon.exit_status() != row.want_status || daemon.out() != row.want_out ||
                 daemon.err() != row.want_err)
                 throw failure(seen);
+            if (took > failed_start_limit)
+                throw failure(seen + ", more than " + std::to_string(failed_start_limit.count()) +
+                              " ms");
             // The process is gone, so its uinput handle is closed; a device
             // still listed now would be one the kernel kept.
             if (!find_event_device(daemon_device_name).empty())

@@ -1,8 +1,6 @@
 // The demo inside the VM: a short scripted session on the source keyboard,
 // and a readable log of what the daemon's virtual device reported, with the
 // pointer position summed from the motion reports.
-//
-// usage: vm_demo DAEMON
 
 #include <cstdint>
 #include <cstdio>
@@ -10,12 +8,10 @@
 #include <string>
 
 #include "daemon_fixture.hpp"
-#include "input_nodes.hpp"
-#include "scheduling.hpp"
+#include "modes.hpp"
 
+namespace vm {
 namespace {
-
-using namespace vm;
 
 constexpr const char* word = "hello";
 
@@ -87,7 +83,9 @@ private:
     int moves_ = 0;
 };
 
-void play(source_keyboard& keyboard, const std::string& daemon_path)
+} // namespace
+
+void demo_session(source_keyboard& keyboard, const std::string& daemon_path)
 {
     session_log log(now_us());
     log.step("start " + daemon_path + " (default rate 20 Hz: one repeat per 50 ms)");
@@ -123,24 +121,4 @@ void play(source_keyboard& keyboard, const std::string& daemon_path)
     std::printf("daemon exit status %d\n", daemon.process().exit_status());
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vm_demo DAEMON\n");
-        return 2;
-    }
-    outrank_children();
-    try {
-        const std::string uinput = "/dev/tavrex-test/uinput";
-        make_uinput_node(uinput);
-        source_keyboard keyboard(uinput);
-        make_daemon_nodes(keyboard);
-        play(keyboard, argv[1]);
-        return 0;
-    } catch (const std::exception& fault) {
-        std::printf("demo stopped: %s\n", fault.what());
-        return 1;
-    }
-}
+} // namespace vm

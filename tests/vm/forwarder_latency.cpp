@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "child_process.hpp"
@@ -37,28 +35,12 @@ double monotonic_us()
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-// Evdev nodes that can be opened now: the "dev" attribute comes last while
-// the kernel adds a device.
-std::set<std::string> event_nodes()
+std::set<std::string> event_names()
 {
-    std::set<std::string> nodes;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/input", error)) {
-        const std::string event = entry.path().filename().string();
-        std::ifstream dev(entry.path() / "dev");
-        std::string numbers;
-        if (event.rfind("event", 0) == 0 && std::getline(dev, numbers) && !numbers.empty())
-            nodes.insert(event);
-    }
-    return nodes;
-}
-
-std::string device_name(const std::string& event)
-{
-    std::ifstream in("/sys/class/input/" + event + "/device/name");
-    std::string name;
-    std::getline(in, name);
-    return vm::quoted(name);
+    std::set<std::string> events;
+    for (const auto& node : vm::event_nodes())
+        events.insert(node.event);
+    return events;
 }
 
 std::string wait_for_output_device(const forwarder& which, const std::set<std::string>& before,
@@ -69,7 +51,7 @@ std::string wait_for_output_device(const forwarder& which, const std::set<std::s
         if (!which.device_name.empty()) {
             found = vm::find_event_device(which.device_name, source);
         } else {
-            for (const auto& event : event_nodes())
+            for (const auto& event : event_names())
                 if (event != source && before.count(event) == 0)
                     found = event;
         }
@@ -94,7 +76,7 @@ void wait_until_answering(vm::source_keyboard& keyboard, vm::event_reader& reade
         if (vm::steady::now() >= end) {
             process.wait_exit(vm::steady::now());
             throw failure(which.label + " never answered a key on " + output + " (" +
-                          device_name(output) + "; " +
+                          vm::quoted(vm::device_name(output)) + "; " +
                           (process.running() ? process.state() : process.how_it_ended()) +
                           ", stderr " + vm::quoted(process.err()) + ")");
         }
@@ -114,7 +96,7 @@ void wait_until_answering(vm::source_keyboard& keyboard, vm::event_reader& reade
 std::vector<double> measure(vm::source_keyboard& keyboard, const forwarder& which,
                             const pacing& pace)
 {
-    const auto before = event_nodes();
+    const auto before = event_names();
     vm::child_process process(which.program, which.args);
     const std::string output = wait_for_output_device(which, before, keyboard.event(), process);
     vm::event_reader reader(vm::open_event_device(output, O_RDONLY | O_NONBLOCK));

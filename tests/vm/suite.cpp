@@ -1,0 +1,45 @@
+#include "suite.hpp"
+
+namespace vm {
+
+bool suite_context::selected(const std::string& name) const
+{
+    if (only.empty())
+        return true;
+    for (const auto& part : only)
+        if (name.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool run_suite(const suite_options& options, const std::vector<std::string>& daemons,
+               source_keyboard& keyboard)
+{
+    bool all_passed = true;
+    int ran = 0;
+    for (const auto& daemon : daemons) {
+        std::printf("daemon %s\n", daemon.c_str());
+        std::fflush(stdout);
+        suite_context suite{daemon, options.evemu_describe, keyboard, options.only,
+                            options.expect_machine};
+        machine_cases(suite);
+        identity_cases(suite);
+        key_cases(suite);
+        motion_cases(suite);
+        lifecycle_cases(suite);
+        burst_cases(suite);
+        // Last before the start-up failures: two of them unplug the source
+        // keyboard, and the cases after them run on a new one.
+        fault_cases(suite);
+        startup_failure_cases(suite);
+        std::printf("%d passed, %d failed\n", suite.passed, suite.failed);
+        std::fflush(stdout);
+        all_passed = all_passed && suite.failed == 0;
+        ran += suite.passed + suite.failed;
+    }
+    if (ran == 0)
+        std::printf("FAIL no case ran: no case name holds what --only gave\n");
+    return all_passed && ran > 0;
+}
+
+} // namespace vm

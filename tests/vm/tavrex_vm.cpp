@@ -1,0 +1,138 @@
+// The one program of the test VM, run there as root and linked statically
+// so that it needs nothing beside busybox:
+//
+//   tavrex_vm suite [--only NAME]... [--evemu-describe PATH]
+//                   [--expect-machine PREFIX] DAEMON...
+//   tavrex_vm demo DAEMON
+//   tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND
+//
+// suite: a source keyboard made through uinput stands in for the device's
+// keyboard, the daemon runs against it as on the device, and every case
+// reads the daemon's virtual device back through evdev; once per daemon.
+// --only runs the cases whose name holds NAME (repeatable). Exits 0 only
+// when every case passed and at least one ran.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "modes.hpp"
+#include "suite.hpp"
+#include "vm_setup.hpp"
+
+namespace {
+
+constexpr const char* usage_text =
+    "usage: tavrex_vm suite [--only NAME]... [--evemu-describe PATH] [--expect-machine PREFIX] "
+    "DAEMON...\n"
+    "       tavrex_vm demo DAEMON\n"
+    "       tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND\n";
+
+int usage()
+{
+    std::fputs(usage_text, stderr);
+    return 2;
+}
+
+// The options of a mode: "--name value" pairs before the operands.
+struct arguments {
+    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<std::string> operands;
+};
+
+bool parse(int argc, char** argv, arguments& out)
+{
+    int arg = 2;
+    for (; arg < argc && std::strncmp(argv[arg], "--", 2) == 0; arg += 2) {
+        if (arg + 1 >= argc)
+            return false;
+        out.options.emplace_back(argv[arg], argv[arg + 1]);
+    }
+    out.operands.assign(argv + arg, argv + argc);
+    return true;
+}
+
+// Sets up the VM for a mode and runs it; a failure stops the mode with its
+// message.
+template <class body>
+int run_mode(const char* mode, body&& run)
+{
+    try {
+        vm::vm_setup setup;
+        return run(setup.keyboard());
+    } catch (const std::exception& fault) {
+        std::printf("FAIL %s: %s\n", mode, fault.what());
+        return 1;
+    }
+}
+
+int suite_mode(const arguments& args)
+{
+    vm::suite_options options;
+    for (const auto& [name, value] : args.options) {
+        if (name == "--only")
+            options.only.push_back(value);
+        else if (name == "--evemu-describe")
+            options.evemu_describe = value;
+        else if (name == "--expect-machine")
+            options.expect_machine = value;
+        else
+            return usage();
+    }
+    if (args.operands.empty())
+        return usage();
+    return run_mode("suite set-up", [&](vm::source_keyboard& keyboard) {
+        return vm::run_suite(options, args.operands, keyboard) ? 0 : 1;
+    });
+}
+
+int demo_mode(const arguments& args)
+{
+    if (!args.options.empty() || args.operands.size() != 1)
+        return usage();
+    return run_mode("demo", [&](vm::source_keyboard& keyboard) {
+        vm::demo_session(keyboard, args.operands[0]);
+        return 0;
+    });
+}
+
+int latency_mode(const arguments& args)
+{
+    latency::pacing pace;
+    for (const auto& [name, value] : args.options) {
+        const int number = std::atoi(value.c_str());
+        if (number <= 0)
+            return usage();
+        if (name == "--keys")
+            pace.keys = number;
+        else if (name == "--gap-ms")
+            pace.gap = vm::milliseconds(number);
+        else
+            return usage();
+    }
+    if (args.operands.size() != 2)
+        return usage();
+    return run_mode("latency", [&](vm::source_keyboard& keyboard) {
+        vm::latency_bench(keyboard, pace, args.operands[0], args.operands[1]);
+        return 0;
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    arguments args;
+    if (argc < 2 || !parse(argc, argv, args))
+        return usage();
+    const std::string mode = argv[1];
+    if (mode == "suite")
+        return suite_mode(args);
+    if (mode == "demo")
+        return demo_mode(args);
+    if (mode == "latency")
+        return latency_mode(args);
+    return usage();
+}

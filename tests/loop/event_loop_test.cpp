@@ -1,5 +1,5 @@
+#include "common/gtest_records.hpp"
 #include "daemon/event_loop.hpp"
-#include "records.hpp"
 
 #include <gtest/gtest.h>
 
@@ -149,18 +149,18 @@ TEST_F(event_loop, held_arrow_ticks_and_accelerates_until_released)
     send_batch({key(KEY_OPTION, 1), key(KEY_RIGHT, 1), syn()});
     EXPECT_EQ(receive(2), key_report(KEY_OPTION, 1));
     // The press is step 1; ticks bring steps 2 to 10.
-    EXPECT_EQ(receive(30), repeat_reports(motion(0, 3), 7) + repeat_reports(motion(0, 6), 3));
+    EXPECT_EQ(receive(30), repeated(motion(0, 3), 7) + repeated(motion(0, 6), 3));
     send_batch({key(KEY_RIGHT, 0), syn()});
     // Ticks already on their way before the release may still arrive.
     std::vector<record> after;
     record r;
     while (after.size() < 300 && next_record(device_end, r, 10000)) {
         after.push_back(r);
-        if (r == rel_x(0))
+        if (r == rel(REL_X, 0))
             break;
     }
     ASSERT_GE(after.size(), 2u);
-    EXPECT_EQ(after[after.size() - 2], rel_y(0));
+    EXPECT_EQ(after[after.size() - 2], rel(REL_Y, 0));
     EXPECT_EQ(receive(1), std::vector<record>{syn()});
     // At rest: twenty quiet intervals bring nothing more.
     EXPECT_FALSE(next_record(device_end, r, 200)) << "tick after release";

@@ -1,4 +1,4 @@
-#include "records.hpp"
+#include "common/gtest_records.hpp"
 #include "translate/key_translator.hpp"
 
 #include <gtest/gtest.h>

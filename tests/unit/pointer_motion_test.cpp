@@ -1,4 +1,4 @@
-#include "records.hpp"
+#include "common/gtest_records.hpp"
 #include "translate/key_translator.hpp"
 #include "translate/pointer_motion.hpp"
 
@@ -85,11 +85,9 @@ const motion_case motion_table[] = {
     // One arrow held from rest: steps 1 to 7 move 3, step 8 is the first
     // to move 6, step 16 the first to move 9.
     {"acceleration thresholds", std::vector<record>{key(KEY_RIGHT, 1)} + ticks(16),
-     repeat_reports(motion(0, 3), 7) + repeat_reports(motion(0, 6), 8) +
-         repeat_reports(motion(0, 9), 2),
-     8, 17},
+     repeated(motion(0, 3), 7) + repeated(motion(0, 6), 8) + repeated(motion(0, 9), 2), 8, 17},
     {"up accelerates upward", std::vector<record>{key(KEY_UP, 1)} + ticks(8),
-     repeat_reports(motion(-3, 0), 7) + repeat_reports(motion(-6, 0), 2), 1, 9},
+     repeated(motion(-3, 0), 7) + repeated(motion(-6, 0), 2), 1, 9},
 };
 
 class motion_script : public device_fixture, public ::testing::WithParamInterface<motion_case> {};

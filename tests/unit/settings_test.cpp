@@ -1,5 +1,5 @@
+#include "common/gtest_records.hpp"
 #include "daemon/settings.hpp"
-#include "records.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "records.hpp"
+#include "common/gtest_records.hpp"
 #include "vdev/virtual_device.hpp"
 
 #include <gtest/gtest.h>
@@ -39,10 +39,10 @@ using emit_event_test = device_fixture;
 TEST_F(emit_event_test, writes_one_whole_record_per_call_with_zero_time)
 {
     const record cases[] = {
-        key(KEY_A, 1),      key(BTN_MIDDLE, 0),
+        key(KEY_A, 1),           key(BTN_MIDDLE, 0),
         key(KEY_OPTION, 1), // outside the device's keys: still written
-        rel_y(0),           // a zero motion is written too
-        rel_x(-2147483647), syn(),
+        rel(REL_Y, 0),      // a zero motion is written too
+        rel(REL_X, -2147483647), syn(),
     };
     const std::string errors = captured(STDERR_FILENO, [&] {
         for (const record& r : cases)

@@ -1,0 +1,57 @@
+#include "drain.hpp"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+bool readable(int fd, int timeout_ms)
+{
+    pollfd watch{fd, POLLIN, 0};
+    int ready;
+    while ((ready = poll(&watch, 1, timeout_ms)) < 0 && errno == EINTR) {
+    }
+    return ready == 1 && (watch.revents & POLLIN) != 0;
+}
+
+} // namespace
+
+std::vector<record> drain(int fd)
+{
+    read_faults ignored;
+    return drain(fd, ignored);
+}
+
+std::vector<record> drain(int fd, read_faults& faults)
+{
+    std::vector<record> out;
+    // A packet socket hands out one message per read, whatever the buffer;
+    // a pipe or an evdev node as much as fits.
+    input_event events[64];
+    while (readable(fd, 0)) {
+        const ssize_t got = read(fd, events, sizeof events);
+        if (got <= 0)
+            break;
+        const auto bytes = static_cast<size_t>(got);
+        if (bytes % sizeof(input_event) != 0)
+            ++faults.partial;
+        for (size_t i = 0; i < bytes / sizeof(input_event); ++i) {
+            if (events[i].input_event_sec != 0 || events[i].input_event_usec != 0)
+                ++faults.stamped;
+            out.push_back(from_event(events[i]));
+        }
+    }
+    return out;
+}
+
+bool next_record(int fd, record& out, int timeout_ms)
+{
+    if (!readable(fd, timeout_ms))
+        return false;
+    input_event ev{};
+    if (read(fd, &ev, sizeof ev) != static_cast<ssize_t>(sizeof ev))
+        return false;
+    out = from_event(ev);
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The one table of names for key codes and record types, so that every
+// failure, log and plot reads like an evtest log.
+
+#include "records.hpp"
+
+#include <string>
+#include <vector>
+
+// "KEY_A" for a key or button code, or the number when it has no name here.
+std::string key_name(int code);
+// "EV_KEY BTN_LEFT 1"
+std::string describe(const record& r);
+// "[EV_REL REL_Y -3, EV_REL REL_X 3]"
+std::string describe(const report& r);
+// Reports one after another; "nothing" for none.
+std::string describe(const std::vector<report>& reports);

@@ -24,12 +24,12 @@ constexpr std::size_t burst_pairs = 500; // 1000 key records
 
 // Letters in a fixed pseudo-random order, so that a run of a few of them
 // tells where in the burst it came from.
-std::vector<int> burst_letters()
+std::vector<std::uint16_t> burst_letters()
 {
-    static constexpr int letters[] = {KEY_Q, KEY_W, KEY_E, KEY_R, KEY_T, KEY_Y, KEY_U, KEY_I, KEY_O,
-                                      KEY_P, KEY_A, KEY_S, KEY_D, KEY_F, KEY_G, KEY_H, KEY_J, KEY_K,
-                                      KEY_L, KEY_Z, KEY_X, KEY_C, KEY_V, KEY_B, KEY_N, KEY_M};
-    std::vector<int> out;
+    static constexpr std::uint16_t letters[] = {
+        KEY_Q, KEY_W, KEY_E, KEY_R, KEY_T, KEY_Y, KEY_U, KEY_I, KEY_O, KEY_P, KEY_A, KEY_S, KEY_D,
+        KEY_F, KEY_G, KEY_H, KEY_J, KEY_K, KEY_L, KEY_Z, KEY_X, KEY_C, KEY_V, KEY_B, KEY_N, KEY_M};
+    std::vector<std::uint16_t> out;
     std::uint32_t state = 2024;
     for (std::size_t i = 0; i < burst_pairs; ++i) {
         state = state * 1103515245u + 12345u;
@@ -74,7 +74,8 @@ std::vector<report> settle(daemon_fixture& daemon)
 
 // Where in the burst each delivered key sits, matched from the end, since
 // the kernel keeps the newest records; a failure if they are out of order.
-std::vector<std::size_t> positions(const std::vector<int>& delivered, const std::vector<int>& sent)
+std::vector<std::size_t> positions(const std::vector<std::uint16_t>& delivered,
+                                   const std::vector<std::uint16_t>& sent)
 {
     std::vector<std::size_t> at(delivered.size());
     std::size_t limit = sent.size();
@@ -117,8 +118,8 @@ std::string runs(const std::vector<std::size_t>& at)
 // Writes the burst as the row says, calling settle after each write that
 // is to be read before the next.
 template <class settle_step>
-void write_burst(source_keyboard& keyboard, const burst_case& row, const std::vector<int>& letters,
-                 settle_step settle_now)
+void write_burst(source_keyboard& keyboard, const burst_case& row,
+                 const std::vector<std::uint16_t>& letters, settle_step settle_now)
 {
     for (std::size_t first = 0; first < burst_pairs; first += row.pairs_per_write) {
         // Each key its own packet within the write, as a keyboard reports them.
@@ -139,7 +140,7 @@ void write_burst(source_keyboard& keyboard, const burst_case& row, const std::ve
 // reading when the daemon would: the daemon's handle has a ring of the same
 // size, so this is what the kernel leaves the daemon.
 std::vector<record> kernel_share(source_keyboard& keyboard, const burst_case& row,
-                                 const std::vector<int>& letters, bool& overflowed)
+                                 const std::vector<std::uint16_t>& letters, bool& overflowed)
 {
     event_reader reader(open_event_device(keyboard.event(), O_RDONLY | O_NONBLOCK));
     std::vector<record> keys;
@@ -185,7 +186,7 @@ std::string burst(suite_context& suite, const burst_case& row)
     if (daemon.reader().overflowed())
         throw failure("the suite's own reader of the daemon's device fell behind");
 
-    std::vector<int> delivered;
+    std::vector<std::uint16_t> delivered;
     for (std::size_t i = 0; i < got.size(); i += 2) {
         const bool whole = i + 1 < got.size() && got[i].size() == 1 && got[i + 1].size() == 1 &&
                            got[i][0].type == EV_KEY && got[i][0].value == 1 &&

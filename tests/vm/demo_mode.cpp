@@ -16,13 +16,13 @@ namespace {
 constexpr const char* word = "hello";
 
 // Letters by keyboard row, the way the key codes run.
-int letter_key(char letter)
+std::uint16_t letter_key(char letter)
 {
     const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    const int first[] = {KEY_Q, KEY_A, KEY_Z};
+    const std::uint16_t first[] = {KEY_Q, KEY_A, KEY_Z};
     for (int row = 0; row < 3; ++row)
         if (const char* at = std::strchr(rows[row], letter))
-            return first[row] + static_cast<int>(at - rows[row]);
+            return static_cast<std::uint16_t>(first[row] + (at - rows[row]));
     throw failure(std::string("no key for '") + letter + "'");
 }
 
@@ -95,7 +95,7 @@ void demo_session(source_keyboard& keyboard, const std::string& daemon_path)
 
     log.step(std::string("type \"") + word + "\"");
     for (const char* letter = word; *letter; ++letter) {
-        const int code = letter_key(*letter);
+        const std::uint16_t code = letter_key(*letter);
         log.show(daemon.timed_round_trip({{key(code, 1)}, {key(code, 0)}}));
     }
 

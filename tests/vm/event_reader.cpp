@@ -58,7 +58,7 @@ bool event_reader::read_some(deadline end)
             ready_.push_back({pending_, stamp});
             pending_.clear();
         } else {
-            pending_.push_back({ev.type, ev.code, ev.value});
+            pending_.push_back(from_event(ev));
         }
     }
     return true;

@@ -7,8 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/names.hpp"
+#include "common/records.hpp"
 #include "deadline.hpp"
-#include "records.hpp"
 
 namespace vm {
 

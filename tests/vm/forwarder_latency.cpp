@@ -21,12 +21,10 @@ namespace {
 
 using vm::after;
 using vm::failure;
-using vm::key;
 using vm::milliseconds;
-using vm::report;
 
 // Keys that every forwarder passes unchanged: letters, outside any chord.
-constexpr int measured_keys[] = {KEY_A, KEY_S, KEY_D, KEY_F, KEY_J, KEY_K, KEY_L};
+constexpr std::uint16_t measured_keys[] = {KEY_A, KEY_S, KEY_D, KEY_F, KEY_J, KEY_K, KEY_L};
 
 double monotonic_us()
 {
@@ -110,17 +108,18 @@ std::vector<double> measure(vm::source_keyboard& keyboard, const forwarder& whic
     std::vector<double> latencies;
     const int total = pace.warmup_keys + pace.keys;
     for (int i = 0; i < total; ++i) {
-        const int code = measured_keys[static_cast<std::size_t>(i) % std::size(measured_keys)];
+        const std::uint16_t code =
+            measured_keys[static_cast<std::size_t>(i) % std::size(measured_keys)];
         for (const int value : {1, 0}) {
             const report want{key(code, value)};
             const double sent = monotonic_us();
             keyboard.send(want);
             const auto got = reader.next(after(vm::reply_limit));
             if (!got)
-                throw failure(which.label + ": " + vm::describe(want) + " never came back");
+                throw failure(which.label + ": " + describe(want) + " never came back");
             if (got->records != want)
-                throw failure(which.label + ": sent " + vm::describe(want) + ", got " +
-                              vm::describe(got->records));
+                throw failure(which.label + ": sent " + describe(want) + ", got " +
+                              describe(got->records));
             if (i >= pace.warmup_keys)
                 latencies.push_back(static_cast<double>(got->time_us) - sent);
             // Nothing is in flight when the next key goes: each sample is one

@@ -29,11 +29,11 @@ struct key_case {
 using packets = std::vector<std::vector<record>>;
 using reports = std::vector<report>;
 
-packets press_release(int code)
+packets press_release(std::uint16_t code)
 {
     return {{key(code, 1)}, {key(code, 0)}};
 }
-reports seen_press_release(int code)
+reports seen_press_release(std::uint16_t code)
 {
     return {{key(code, 1)}, {key(code, 0)}};
 }

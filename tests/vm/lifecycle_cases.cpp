@@ -80,7 +80,7 @@ std::string quit_chord(suite_context& suite)
 // case ends, so the next case starts with every key up.
 class held_key {
 public:
-    held_key(source_keyboard& keyboard, int code) : keyboard_(keyboard), code_(code)
+    held_key(source_keyboard& keyboard, std::uint16_t code) : keyboard_(keyboard), code_(code)
     {
         keyboard_.send({key(code_, 1)});
     }
@@ -103,7 +103,7 @@ public:
 
 private:
     source_keyboard& keyboard_;
-    int code_;
+    std::uint16_t code_;
     bool down_ = true;
 };
 

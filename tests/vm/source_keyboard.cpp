@@ -74,14 +74,10 @@ void source_keyboard::unplug()
 
 void source_keyboard::send(const std::vector<record>& packet)
 {
-    std::vector<input_event> events(packet.size() + 1);
-    for (std::size_t i = 0; i < packet.size(); ++i) {
-        events[i].type = packet[i].type;
-        events[i].code = packet[i].code;
-        events[i].value = packet[i].value;
-    }
-    events.back().type = EV_SYN;
-    events.back().code = SYN_REPORT;
+    std::vector<input_event> events;
+    for (const record& r : packet)
+        events.push_back(to_event(r));
+    events.push_back(to_event(syn()));
     const std::size_t bytes = events.size() * sizeof(input_event);
     if (write(fd_, events.data(), bytes) != static_cast<ssize_t>(bytes))
         fail_with_errno("writing to the source keyboard");

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/names.hpp"
+#include "common/records.hpp"
 #include "failure.hpp"
-#include "records.hpp"
 
 namespace vm {
 
@@ -28,7 +29,7 @@ public:
     void send(const std::vector<record>& packet);
 
     // Press and release in one packet.
-    void tap(int code) { send({key(code, 1), key(code, 0)}); }
+    void tap(std::uint16_t code) { send({key(code, 1), key(code, 0)}); }
 
     // Removes the keyboard as a cable pull would: every open handle of it
     // then reads ENODEV.

@@ -129,31 +129,42 @@ const std::vector<key_case> key_table = {
 
 // The rows share one daemon, started for the first row that runs. A row
 // that fails leaves the daemon in a state nobody knows, so the next row gets
-// a new one.
+// a new one; a daemon that does not start fails its row and ends the table,
+// whose other rows would only say the same.
 void key_cases(suite_context& suite)
 {
     std::unique_ptr<daemon_fixture> daemon;
     mode now = mode::normal;
+    bool start_failed = false;
     const auto start = [&] {
         daemon.reset();
-        daemon = std::make_unique<daemon_fixture>(suite.keyboard, suite.daemon,
-                                                  std::vector<std::string>{});
         now = mode::normal;
+        try {
+            daemon = std::make_unique<daemon_fixture>(suite.keyboard, suite.daemon,
+                                                      std::vector<std::string>{});
+        } catch (const failure& fault) {
+            start_failed = true;
+            throw failure(std::string("daemon start: ") + fault.what());
+        }
     };
-    for (const auto& row : key_table)
-        if (!suite.run(row.name, [&] {
-                if (!daemon)
-                    start();
-                if (now != row.needs) {
-                    daemon->toggle_mouse_mode();
-                    now = row.needs;
-                }
-                expect_reports(daemon->round_trip(row.packets), row.want);
-                if (row.toggles == toggle::yes)
-                    now = now == mode::normal ? mode::mouse : mode::normal;
-                return std::string();
-            }))
+    for (const auto& row : key_table) {
+        const bool passed = suite.run(row.name, [&] {
+            if (!daemon)
+                start();
+            if (now != row.needs) {
+                daemon->toggle_mouse_mode();
+                now = row.needs;
+            }
+            expect_reports(daemon->round_trip(row.packets), row.want);
+            if (row.toggles == toggle::yes)
+                now = now == mode::normal ? mode::mouse : mode::normal;
+            return std::string();
+        });
+        if (start_failed)
+            return;
+        if (!passed)
             daemon.reset();
+    }
     suite.run("key table: the daemon is still running and quits", [&] {
         if (!daemon)
             start();

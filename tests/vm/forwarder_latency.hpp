@@ -11,7 +11,7 @@
 namespace latency {
 
 struct forwarder {
-    std::string label; // "ours" or "peer", as the driver prints it
+    std::string label; // "ours" or "peer", as the bench prints it
     std::string program;
     std::vector<std::string> args;
     // The name of the device it registers; empty for a forwarder that copies

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <concepts>
 #include <csignal>
 #include <ostream>
 #include <string>
@@ -24,6 +25,46 @@ inline void PrintTo(const record& r, std::ostream* os)
 {
     *os << describe(r);
 }
+
+// A table row printed by its name, not its bytes. Rows live in a test's
+// unnamed namespace, where lookup from GoogleTest does not reach: each such
+// namespace says `using ::PrintTo;`.
+template <typename T>
+requires requires(const T& row)
+{
+    {
+        row.name
+        } -> std::convertible_to<const char*>;
+}
+void PrintTo(const T& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+// What the code under test writes to standard error while this lives. The
+// capture ends with the object, so a failed ASSERT cannot leave it on for
+// the next case (GoogleTest allows one at a time).
+class stderr_capture {
+public:
+    stderr_capture() { ::testing::internal::CaptureStderr(); }
+    ~stderr_capture() { text(); }
+    stderr_capture(const stderr_capture&) = delete;
+    stderr_capture& operator=(const stderr_capture&) = delete;
+
+    // Everything captured; the first call ends the capture.
+    const std::string& text()
+    {
+        if (!taken_) {
+            text_ = ::testing::internal::GetCapturedStderr();
+            taken_ = true;
+        }
+        return text_;
+    }
+
+private:
+    bool taken_ = false;
+    std::string text_;
+};
 
 // A test name from a table row's `name` field.
 template <typename T>

@@ -1,16 +1,12 @@
 #include "common/gtest_records.hpp"
 #include "translate/key_translator.hpp"
+#include "translate/pointer_motion.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct key_case {
-    const char* name;
-    int32_t mouse_mode; // before the first key
-    std::vector<record> in;
-    std::vector<record> want;
-};
+using ::PrintTo;
 
 class feeding_fixture : public device_fixture {
 protected:
@@ -19,36 +15,74 @@ protected:
         for (const record& r : in)
             handle_key(to_event(r));
     }
+
+    // The mode in force, as the next key shows it: the stop key is the left
+    // button only in mouse mode. Sent and read back, so it leaves nothing.
+    bool in_mouse_mode()
+    {
+        sent();
+        feed({key(KEY_STOPCD, 1), key(KEY_STOPCD, 0)});
+        const std::vector<record> probe = sent();
+        EXPECT_EQ(probe.size(), 4u);
+        return !probe.empty() && probe[0] == key(BTN_LEFT, 1);
+    }
 };
 
-class translator : public feeding_fixture, public ::testing::WithParamInterface<key_case> {};
+// What each key becomes: in mouse mode `mouse_code`, otherwise itself,
+// whatever its value.
+struct key_map_row {
+    const char* name;
+    uint16_t code;
+    uint16_t mouse_code;
+};
 
-const key_case mouse_mode_table[] = {
-    {"stop key is the left button",
-     1,
-     {key(KEY_STOPCD, 1), key(KEY_STOPCD, 2), key(KEY_STOPCD, 0)},
-     key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 2) + key_report(BTN_LEFT, 0)},
-    {"end is the right button", 1, {key(KEY_END, 1)}, key_report(BTN_RIGHT, 1)},
-    {"play is the middle button", 1, {key(KEY_PLAYCD, 0)}, key_report(BTN_MIDDLE, 0)},
-    {"page up is F1", 1, {key(KEY_PAGEUP, 1)}, key_report(KEY_F1, 1)},
-    {"page down is F5", 1, {key(KEY_PAGEDOWN, 2)}, key_report(KEY_F5, 2)},
-    {"home stays home", 1, {key(KEY_HOME, 1)}, key_report(KEY_HOME, 1)},
-    {"left ctrl stays itself", 1, {key(KEY_LEFTCTRL, 1)}, key_report(KEY_LEFTCTRL, 1)},
-    {"right ctrl stays itself", 1, {key(KEY_RIGHTCTRL, 1)}, key_report(KEY_RIGHTCTRL, 1)},
+const key_map_row key_map_table[] = {
+    {"stop key is the left button", KEY_STOPCD, BTN_LEFT},
+    {"end is the right button", KEY_END, BTN_RIGHT},
+    {"play is the middle button", KEY_PLAYCD, BTN_MIDDLE},
+    {"page up is F1", KEY_PAGEUP, KEY_F1},
+    {"page down is F5", KEY_PAGEDOWN, KEY_F5},
+    {"home stays home", KEY_HOME, KEY_HOME},
+    {"a letter stays itself", KEY_A, KEY_A},
+    {"right ctrl stays itself", KEY_RIGHTCTRL, KEY_RIGHTCTRL},
+    {"code zero passes", 0, 0},
+    {"a code beyond the device's keys passes", 0x2ff, 0x2ff},
+    {"a button code as input passes", BTN_LEFT, BTN_LEFT},
+};
+
+class key_map : public feeding_fixture, public ::testing::WithParamInterface<key_map_row> {};
+
+TEST_P(key_map, sends_the_code_of_the_mode_with_the_value)
+{
+    const key_map_row& row = GetParam();
+    for (const int32_t mode : {0, 1}) {
+        emulator_state.mouse_mode = mode;
+        std::vector<record> want;
+        for (const int32_t value : {1, 2, 0, 7}) {
+            handle_key(to_event(key(row.code, value)));
+            want = want + key_report(mode == 1 ? row.mouse_code : row.code, value);
+        }
+        EXPECT_EQ(sent(), want) << (mode == 1 ? "in mouse mode" : "in normal mode");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, key_map, ::testing::ValuesIn(key_map_table), case_name<key_map_row>);
+
+struct key_case {
+    const char* name;
+    int32_t mouse_mode; // before the first key
+    std::vector<record> in;
+    std::vector<record> want;
+};
+
+const key_case sequence_table[] = {
     {"an arrow is motion, not a key", 1, {key(KEY_RIGHT, 1)}, motion(0, 3)},
-    {"code zero passes", 1, {key(0, 1)}, key_report(0, 1)},
-    {"a code beyond the device's keys passes", 1, {key(0x2ff, 1)}, key_report(0x2ff, 1)},
-    {"off: stop key stays itself", 0, {key(KEY_STOPCD, 1)}, key_report(KEY_STOPCD, 1)},
-    {"off: end stays itself", 0, {key(KEY_END, 1)}, key_report(KEY_END, 1)},
-    {"off: play stays itself", 0, {key(KEY_PLAYCD, 1)}, key_report(KEY_PLAYCD, 1)},
-    {"off: page up stays itself", 0, {key(KEY_PAGEUP, 1)}, key_report(KEY_PAGEUP, 1)},
-    {"off: page down stays itself", 0, {key(KEY_PAGEDOWN, 1)}, key_report(KEY_PAGEDOWN, 1)},
     {"off: arrows stay keys",
      0,
      {key(KEY_UP, 1), key(KEY_DOWN, 2), key(KEY_LEFT, 0), key(KEY_RIGHT, 1)},
      key_report(KEY_UP, 1) + key_report(KEY_DOWN, 2) + key_report(KEY_LEFT, 0) +
          key_report(KEY_RIGHT, 1)},
-    {"off: letters keep odd values", 0, {key(KEY_A, 7)}, key_report(KEY_A, 7)},
+    {"left ctrl stays itself", 1, {key(KEY_LEFTCTRL, 1)}, key_report(KEY_LEFTCTRL, 1)},
     // A press and its release are each translated under the mode they meet.
     {"button press, mode off, release stays end",
      1,
@@ -70,51 +104,54 @@ const key_case mouse_mode_table[] = {
          key_report(BTN_LEFT, 1)},
 };
 
-TEST_P(translator, sends_what_the_key_becomes)
+class translator : public feeding_fixture, public ::testing::WithParamInterface<key_case> {};
+
+TEST_P(translator, sends_what_the_keys_become)
 {
     emulator_state.mouse_mode = GetParam().mouse_mode;
     feed(GetParam().in);
     EXPECT_EQ(sent(), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(key_table, translator, ::testing::ValuesIn(mouse_mode_table),
+INSTANTIATE_TEST_SUITE_P(sequences, translator, ::testing::ValuesIn(sequence_table),
                          case_name<key_case>);
 
-// Mode and quit, for each way of reaching a KEY_OPTION record.
+// Mode and quit, for each way of reaching a KEY_OPTION record. The mode
+// shows in the next key; the quit flag is what the loop stops on.
 struct chord_case {
     const char* name;
     int32_t mouse_mode;
     std::vector<record> before; // keys that come before the toggle press
     record toggle;
-    int32_t mouse_mode_after;
+    bool mouse_mode_after;
     int32_t quit_after;
 };
 
 const chord_case chord_table[] = {
-    {"press switches mode on", 0, {}, key(KEY_OPTION, 1), 1, 0},
-    {"press switches mode off", 1, {}, key(KEY_OPTION, 1), 0, 0},
-    {"chord quits from normal mode", 0, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 1), 0, 1},
-    {"chord quits from mouse mode", 1, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 1), 0, 1},
+    {"press switches mode on", 0, {}, key(KEY_OPTION, 1), true, 0},
+    {"press switches mode off", 1, {}, key(KEY_OPTION, 1), false, 0},
+    {"chord quits from normal mode", 0, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 1), false, 1},
+    {"chord quits from mouse mode", 1, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 1), false, 1},
     {"ctrl autorepeat clears the ctrl bit",
      0,
      {key(KEY_LEFTCTRL, 1), key(KEY_LEFTCTRL, 2)},
      key(KEY_OPTION, 1),
-     1,
+     true,
      0},
     {"ctrl released before the toggle",
      1,
      {key(KEY_LEFTCTRL, 1), key(KEY_LEFTCTRL, 0)},
      key(KEY_OPTION, 1),
-     0,
+     false,
      0},
-    {"right ctrl is a plain key", 0, {key(KEY_RIGHTCTRL, 1)}, key(KEY_OPTION, 1), 1, 0},
-    {"toggle release with ctrl down", 1, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 0), 1, 0},
-    {"toggle autorepeat with ctrl down", 0, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 2), 0, 0},
+    {"right ctrl is a plain key", 0, {key(KEY_RIGHTCTRL, 1)}, key(KEY_OPTION, 1), true, 0},
+    {"toggle release with ctrl down", 1, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 0), true, 0},
+    {"toggle autorepeat with ctrl down", 0, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 2), false, 0},
     {"ctrl held across a mode switch still quits",
      0,
      {key(KEY_LEFTCTRL, 1), key(KEY_A, 1), key(KEY_A, 0)},
      key(KEY_OPTION, 1),
-     0,
+     false,
      1},
 };
 
@@ -127,57 +164,71 @@ TEST_P(chord, sets_mode_and_quit)
     feed(c.before);
     sent();
     handle_key(to_event(c.toggle));
-    EXPECT_EQ(emulator_state.mouse_mode, c.mouse_mode_after);
-    EXPECT_EQ(emulator_state.quit_requested, c.quit_after);
     // The toggle key itself always goes out unchanged.
     EXPECT_EQ(sent(), key_report(KEY_OPTION, c.toggle.value));
+    EXPECT_EQ(emulator_state.quit_requested, c.quit_after);
+    EXPECT_EQ(in_mouse_mode(), c.mouse_mode_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(mode_and_quit, chord, ::testing::ValuesIn(chord_table),
                          case_name<chord_case>);
 
-using translator_state = device_fixture;
+using translator_state = feeding_fixture;
 
 TEST_F(translator_state, quit_is_never_cleared_and_later_toggles_still_switch)
 {
-    for (const record& r :
-         {key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1), key(KEY_LEFTCTRL, 0), key(KEY_OPTION, 1)})
-        handle_key(to_event(r));
+    feed({key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1), key(KEY_LEFTCTRL, 0), key(KEY_OPTION, 1)});
     EXPECT_EQ(emulator_state.quit_requested, 1);
-    EXPECT_EQ(emulator_state.mouse_mode, 1);
+    EXPECT_TRUE(in_mouse_mode());
 }
 
 TEST_F(translator_state, a_mode_change_keeps_ctrl_and_motion_state)
 {
     emulator_state.mouse_mode = 1;
-    handle_key(to_event(key(KEY_LEFTCTRL, 1)));
-    handle_key(to_event(key(KEY_UP, 1)));
-    handle_key(to_event(key(KEY_OPTION, 1))); // quit chord: mode off
-    handle_key(to_event(key(KEY_UP, 0)));     // released outside mouse mode
+    feed({key(KEY_LEFTCTRL, 1), key(KEY_UP, 1), key(KEY_OPTION, 1), // the quit chord: mode off
+          key(KEY_UP, 0)});                                         // released outside mouse mode
     EXPECT_EQ(sent(), key_report(KEY_LEFTCTRL, 1) + motion(-3, 0) + key_report(KEY_OPTION, 1) +
                           key_report(KEY_UP, 0));
-    EXPECT_EQ(emulator_state.modifiers, 2);
-    EXPECT_EQ(emulator_state.held_directions, 1);
-    EXPECT_EQ(emulator_state.step_y, -3);
-    EXPECT_EQ(emulator_state.accel_counter, 1u);
+    // Ctrl is still down: the toggle is the chord again and leaves the
+    // mode off.
+    handle_key(to_event(key(KEY_OPTION, 1)));
+    EXPECT_FALSE(in_mouse_mode());
+    // Up is still held, with its step and count: back in mouse mode a tick
+    // takes the second step up.
+    feed({key(KEY_LEFTCTRL, 0), key(KEY_OPTION, 1)});
+    sent();
+    repeat_tick();
+    EXPECT_EQ(sent(), motion(-3, 0));
 }
 
 TEST_F(translator_state, a_failed_send_changes_nothing_else)
 {
+    // The device end closed: every record fails.
     close(device_end);
     device_end = -1;
-    testing::internal::CaptureStderr();
-    handle_key(to_event(key(KEY_OPTION, 1)));
-    handle_key(to_event(key(KEY_RIGHT, 1)));
-    // Two records for the toggle, three for the motion report: each failed
-    // send is reported and the next one is still tried.
-    std::string five_failures;
-    for (int i = 0; i < 5; ++i)
-        five_failures += "Error sending Event";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), five_failures);
-    EXPECT_EQ(emulator_state.mouse_mode, 1);
-    EXPECT_EQ(emulator_state.held_directions, 8);
-    EXPECT_EQ(emulator_state.step_x, 3);
+    std::string errors;
+    {
+        stderr_capture capture;
+        handle_key(to_event(key(KEY_OPTION, 1)));
+        handle_key(to_event(key(KEY_RIGHT, 1)));
+        errors = capture.text();
+    }
+    // What a reader of standard error sees: the one message, again and
+    // again on one line, and nothing else.
+    const std::string message = "Error sending Event";
+    ASSERT_GE(errors.size(), message.size());
+    for (size_t at = 0; at < errors.size(); at += message.size())
+        ASSERT_EQ(errors.substr(at, message.size()), message) << errors;
+
+    // A working device again: mouse mode is on and right is held.
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    close(emulator_state.uinput_fd);
+    emulator_state.uinput_fd = pair[0];
+    device_end = pair[1];
+    repeat_tick();
+    EXPECT_EQ(sent(), motion(0, 3));
+    EXPECT_TRUE(in_mouse_mode());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 namespace {
 
+using ::PrintTo;
+
 // A step of a motion script: a key record handled in mouse mode, or a tick
 // of the repeat timer.
 constexpr uint16_t tick_marker = 0xffff;
@@ -27,87 +29,93 @@ struct motion_case {
     const char* name;
     std::vector<record> script;
     std::vector<record> want;
-    int32_t held_after;
-    uint32_t counter_after;
 };
 
+std::vector<record> kernel_repeats(uint16_t code, int n)
+{
+    return std::vector<record>(static_cast<size_t>(n), key(code, 2));
+}
+
+// Each row starts from rest in mouse mode. What is held, and how far the
+// count has gone, shows in the records that follow: a tick moves what is
+// held, and the step size is the count's.
 const motion_case motion_table[] = {
-    {"right press from rest", {key(KEY_RIGHT, 1)}, motion(0, 3), 8, 1},
-    {"each arrow's direction",
-     {key(KEY_UP, 1), key(KEY_UP, 0), key(KEY_DOWN, 1), key(KEY_DOWN, 0), key(KEY_LEFT, 1),
-      key(KEY_LEFT, 0)},
-     motion(-3, 0) + motion(0, 0) + motion(3, 0) + motion(0, 0) + motion(0, -3) + motion(0, 0),
-     0,
-     0},
+    {"right press from rest moves 3 and holds right",
+     {key(KEY_RIGHT, 1), tick()},
+     motion(0, 3) + motion(0, 3)},
+    {"each arrow's direction, and nothing held after",
+     std::vector<record>{key(KEY_UP, 1), key(KEY_UP, 0), key(KEY_DOWN, 1), key(KEY_DOWN, 0),
+                         key(KEY_LEFT, 1), key(KEY_LEFT, 0)} +
+         ticks(2),
+     motion(-3, 0) + motion(0, 0) + motion(3, 0) + motion(0, 0) + motion(0, -3) + motion(0, 0)},
     {"release of the only arrow returns to rest and stops the ticks",
      std::vector<record>{key(KEY_RIGHT, 1), tick(), key(KEY_RIGHT, 0)} + ticks(3),
-     motion(0, 3) + motion(0, 3) + motion(0, 0), 0, 0},
-    {"nothing held: ticks write nothing", ticks(5), {}, 0, 0},
+     motion(0, 3) + motion(0, 3) + motion(0, 0)},
+    {"release starts the count again",
+     std::vector<record>{key(KEY_RIGHT, 1)} + ticks(8) +
+         std::vector<record>{key(KEY_RIGHT, 0), key(KEY_RIGHT, 1)},
+     repeated(motion(0, 3), 7) + repeated(motion(0, 6), 2) + motion(0, 0) + motion(0, 3)},
+    {"nothing held: ticks write nothing", ticks(5), {}},
     {"key repeat moves but stops driving the ticks",
      std::vector<record>{key(KEY_DOWN, 1), key(KEY_DOWN, 2)} + ticks(2) + key(KEY_DOWN, 2),
-     motion(3, 0) + motion(3, 0) + motion(3, 0), 0, 3},
+     repeated(motion(3, 0), 3)},
     {"a value other than 0, 1 or 2 acts as a repeat",
      {key(KEY_LEFT, 1), key(KEY_LEFT, 5), tick()},
-     motion(0, -3) + motion(0, -3),
-     0,
-     2},
+     motion(0, -3) + motion(0, -3)},
+    // The keyboard's own autorepeat: each repeat is one motion update, and
+    // the step grows on the same updates as with the daemon's ticks.
+    {"kernel repeats grow the step at the 8th and 16th update",
+     std::vector<record>{key(KEY_RIGHT, 1)} + kernel_repeats(KEY_RIGHT, 16),
+     repeated(motion(0, 3), 7) + repeated(motion(0, 6), 8) + repeated(motion(0, 9), 2)},
+    {"idle ticks between repeats neither count nor reset",
+     std::vector<record>{key(KEY_RIGHT, 1)} + kernel_repeats(KEY_RIGHT, 2) + ticks(5) +
+         kernel_repeats(KEY_RIGHT, 5),
+     repeated(motion(0, 3), 7) + motion(0, 6)},
     {"left held then right pressed: ticks go right",
      {key(KEY_LEFT, 1), key(KEY_RIGHT, 1), tick()},
-     motion(0, -3) + motion(0, 3) + motion(0, 3),
-     12,
-     3},
+     motion(0, -3) + motion(0, 3) + motion(0, 3)},
     {"right held then left pressed: ticks go right",
      {key(KEY_RIGHT, 1), key(KEY_LEFT, 1), tick()},
-     motion(0, 3) + motion(0, -3) + motion(0, 3),
-     12,
-     3},
+     motion(0, 3) + motion(0, -3) + motion(0, 3)},
     {"up and down held: ticks go down",
      {key(KEY_DOWN, 1), key(KEY_UP, 1), tick()},
-     motion(3, 0) + motion(-3, 0) + motion(3, 0),
-     3,
-     3},
+     motion(3, 0) + motion(-3, 0) + motion(3, 0)},
     {"releasing right with left held zeroes x until the next tick",
      {key(KEY_LEFT, 1), key(KEY_RIGHT, 1), key(KEY_RIGHT, 0), tick()},
-     motion(0, -3) + motion(0, 3) + motion(0, 0) + motion(0, -3),
-     4,
-     4},
+     motion(0, -3) + motion(0, 3) + motion(0, 0) + motion(0, -3)},
+    // Down held with no step after up's release: still moving, so the
+    // count goes on and the 8th update is the first to move 6.
+    {"a held arrow with no step still counts",
+     std::vector<record>{key(KEY_DOWN, 1), key(KEY_UP, 1), key(KEY_UP, 0)} + ticks(6),
+     motion(3, 0) + motion(-3, 0) + motion(0, 0) + repeated(motion(3, 0), 4) +
+         repeated(motion(6, 0), 2)},
     {"up and right held: diagonal, release of up keeps counting",
      {key(KEY_UP, 1), key(KEY_RIGHT, 1), tick(), key(KEY_UP, 0), tick()},
-     motion(-3, 0) + motion(-3, 3) + motion(-3, 3) + motion(0, 3) + motion(0, 3),
-     8,
-     5},
+     motion(-3, 0) + motion(-3, 3) + motion(-3, 3) + motion(0, 3) + motion(0, 3)},
     {"an axis with no bit keeps its step in a tick",
      {key(KEY_UP, 1), key(KEY_UP, 2), key(KEY_RIGHT, 1), tick(), tick(), key(KEY_UP, 0), tick()},
      motion(-3, 0) + motion(-3, 0) + motion(-3, 3) + motion(-3, 3) + motion(-3, 3) + motion(0, 3) +
-         motion(0, 3),
-     8,
-     7},
+         motion(0, 3)},
     // One arrow held from rest: steps 1 to 7 move 3, step 8 is the first
     // to move 6, step 16 the first to move 9.
     {"acceleration thresholds", std::vector<record>{key(KEY_RIGHT, 1)} + ticks(16),
-     repeated(motion(0, 3), 7) + repeated(motion(0, 6), 8) + repeated(motion(0, 9), 2), 8, 17},
+     repeated(motion(0, 3), 7) + repeated(motion(0, 6), 8) + repeated(motion(0, 9), 2)},
     {"up accelerates upward", std::vector<record>{key(KEY_UP, 1)} + ticks(8),
-     repeated(motion(-3, 0), 7) + repeated(motion(-6, 0), 2), 1, 9},
+     repeated(motion(-3, 0), 7) + repeated(motion(-6, 0), 2)},
 };
 
 class motion_script : public device_fixture, public ::testing::WithParamInterface<motion_case> {};
 
 TEST_P(motion_script, moves_as_the_arrows_say)
 {
-    const motion_case& c = GetParam();
     emulator_state.mouse_mode = 1;
-    for (const record& step : c.script) {
+    for (const record& step : GetParam().script) {
         if (step.type == tick_marker)
             repeat_tick();
         else
             handle_key(to_event(step));
-        // The multiplier always follows the counter.
-        ASSERT_EQ(emulator_state.accel_multiplier,
-                  static_cast<int32_t>(emulator_state.accel_counter / 8 + 1));
     }
-    EXPECT_EQ(sent(), c.want);
-    EXPECT_EQ(emulator_state.held_directions, c.held_after);
-    EXPECT_EQ(emulator_state.accel_counter, c.counter_after);
+    EXPECT_EQ(sent(), GetParam().want);
 }
 
 INSTANTIATE_TEST_SUITE_P(scripts, motion_script, ::testing::ValuesIn(motion_table),
@@ -125,60 +133,44 @@ TEST_F(motion_state, arrow_held_across_mouse_mode_off_keeps_moving_when_back_on)
     repeat_tick();
     EXPECT_EQ(sent(), motion(0, -3) + key_report(KEY_OPTION, 1) + key_report(KEY_LEFT, 0) +
                           key_report(KEY_OPTION, 1) + motion(0, -3));
-    EXPECT_EQ(emulator_state.held_directions, 4);
 }
 
-TEST_F(motion_state, counter_wraps_to_rest_multiplier)
+// After about four billion motion updates of one long hold (set here, as
+// no test can wait for them) the count wraps to the first step. The
+// largest step still fits in 32 bits: 3 * (2^32 / 8) = 1610612736.
+struct long_hold_case {
+    const char* name;
+    int32_t held;
+    int32_t step_x;
+    int32_t step_y;
+    uint32_t count;
+    int ticks;
+    std::vector<record> want;
+};
+
+const long_hold_case long_hold_table[] = {
+    {"right: the last updates before the wrap, then the first step", 8, 3, 0, UINT32_MAX - 2, 3,
+     repeated(motion(0, 1610612736), 2) + motion(0, 3)},
+    {"up and left: the largest diagonal is exact", 1 | 4, -3, -3, UINT32_MAX - 1, 1,
+     motion(-1610612736, -1610612736)},
+};
+
+class long_hold : public device_fixture, public ::testing::WithParamInterface<long_hold_case> {};
+
+TEST_P(long_hold, steps_at_the_end_of_the_count)
 {
-    emulator_state.held_directions = 8;
-    emulator_state.accel_counter = UINT32_MAX - 1;
-    update_acceleration(3, 0);
-    EXPECT_EQ(emulator_state.accel_counter, UINT32_MAX);
-    // The largest multiplier still gives a product inside 32 bits.
-    EXPECT_EQ(emulator_state.accel_multiplier, 536870912);
-    repeat_tick();
-    EXPECT_EQ(emulator_state.accel_counter, 0u);
-    EXPECT_EQ(emulator_state.accel_multiplier, 1);
-    EXPECT_EQ(sent(), motion(0, 3));
+    const long_hold_case& c = GetParam();
+    emulator_state.mouse_mode = 1;
+    emulator_state.held_directions = c.held;
+    emulator_state.step_x = c.step_x;
+    emulator_state.step_y = c.step_y;
+    emulator_state.accel_counter = c.count;
+    for (int i = 0; i < c.ticks; ++i)
+        repeat_tick();
+    EXPECT_EQ(sent(), c.want);
 }
 
-TEST_F(motion_state, largest_multiplier_motion_is_exact)
-{
-    emulator_state.held_directions = 1 | 4;
-    emulator_state.accel_counter = UINT32_MAX - 1;
-    repeat_tick();
-    EXPECT_EQ(sent(), motion(-3 * 536870912, -3 * 536870912));
-}
-
-TEST_F(motion_state, update_acceleration_counts_steps_without_bits)
-{
-    struct {
-        int32_t held, x, y;
-        uint32_t before, after;
-    } const cases[] = {
-        {0, 0, 0, 5, 0},
-        {0, 3, 0, 5, 6},
-        {0, 0, -3, 7, 8},
-        {2, 0, 0, 15, 16},
-    };
-    for (const auto& c : cases) {
-        emulator_state.held_directions = c.held;
-        emulator_state.accel_counter = c.before;
-        update_acceleration(c.x, c.y);
-        EXPECT_EQ(emulator_state.accel_counter, c.after);
-        EXPECT_EQ(emulator_state.accel_multiplier, static_cast<int32_t>(c.after / 8 + 1));
-    }
-}
-
-TEST_F(motion_state, idle_tick_neither_counts_nor_resets)
-{
-    emulator_state.accel_counter = 12;
-    emulator_state.accel_multiplier = 2;
-    emulator_state.step_x = 3;
-    repeat_tick();
-    EXPECT_EQ(emulator_state.accel_counter, 12u);
-    EXPECT_EQ(emulator_state.accel_multiplier, 2);
-    EXPECT_EQ(sent(), std::vector<record>{});
-}
+INSTANTIATE_TEST_SUITE_P(counts, long_hold, ::testing::ValuesIn(long_hold_table),
+                         case_name<long_hold_case>);
 
 } // namespace

@@ -12,26 +12,15 @@
 
 namespace {
 
-// Captures what the code writes to a standard stream while `body` runs.
+using ::PrintTo;
+
+// What `body` writes to standard error.
 template <typename F>
-std::string captured(int stream, F body)
+std::string stderr_of(F body)
 {
-    int pipe_fds[2];
-    EXPECT_EQ(pipe(pipe_fds), 0);
-    const int saved = dup(stream);
-    dup2(pipe_fds[1], stream);
-    close(pipe_fds[1]);
+    stderr_capture capture;
     body();
-    dup2(saved, stream);
-    close(saved);
-    std::string text;
-    char buffer[256];
-    ssize_t got;
-    fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
-    while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(got));
-    close(pipe_fds[0]);
-    return text;
+    return capture.text();
 }
 
 using emit_event_test = device_fixture;
@@ -44,7 +33,7 @@ TEST_F(emit_event_test, writes_one_whole_record_per_call_with_zero_time)
         rel(REL_Y, 0),      // a zero motion is written too
         rel(REL_X, -2147483647), syn(),
     };
-    const std::string errors = captured(STDERR_FILENO, [&] {
+    const std::string errors = stderr_of([&] {
         for (const record& r : cases)
             EXPECT_EQ(emit_event(emulator_state.uinput_fd, r.type, r.code, r.value), 0);
     });
@@ -55,13 +44,14 @@ TEST_F(emit_event_test, writes_one_whole_record_per_call_with_zero_time)
 
 TEST_F(emit_event_test, record_has_the_platform_layout)
 {
-    // 16 bytes on the 32-bit target: two 32-bit time fields, type, code, value.
+    // 16 bytes on the 32-bit target: two 32-bit time fields, type, code,
+    // value; the time fields take what is left before the last 8 bytes.
     static_assert(sizeof(void*) != 4 || sizeof(input_event) == 16);
+    constexpr size_t type_at = offsetof(input_event, type);
+    static_assert(type_at == sizeof(input_event) - 8);
     ASSERT_EQ(emit_event(emulator_state.uinput_fd, EV_KEY, 0x1234, -2), 0);
     unsigned char raw[sizeof(input_event)];
     ASSERT_EQ(recv(device_end, raw, sizeof raw, 0), static_cast<ssize_t>(sizeof raw));
-    const size_t type_at = offsetof(input_event, type);
-    EXPECT_EQ(type_at, sizeof(input_event) - 8);
     for (size_t i = 0; i < type_at; ++i)
         EXPECT_EQ(raw[i], 0) << "time byte " << i;
     uint16_t type, code;
@@ -81,7 +71,7 @@ TEST(emit_event_failure, peer_closed_reports_without_line_end_and_returns_minus_
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
     close(pair[1]);
     int results[2];
-    const std::string errors = captured(STDERR_FILENO, [&] {
+    const std::string errors = stderr_of([&] {
         results[0] = emit_event(pair[0], EV_KEY, KEY_A, 1);
         results[1] = emit_event(pair[0], EV_SYN, SYN_REPORT, 0);
     });
@@ -102,7 +92,7 @@ TEST(emit_event_failure, full_non_blocking_pipe_loses_the_record)
               static_cast<ssize_t>(filler.size()));
     int result = 0;
     const std::string errors =
-        captured(STDERR_FILENO, [&] { result = emit_event(pipe_fds[1], EV_KEY, KEY_A, 1); });
+        stderr_of([&] { result = emit_event(pipe_fds[1], EV_KEY, KEY_A, 1); });
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     EXPECT_EQ(result, -1);
@@ -110,17 +100,49 @@ TEST(emit_event_failure, full_non_blocking_pipe_loses_the_record)
 }
 
 // Device creation against nodes that are not uinput: the path is all that
-// differs from the real run.
-class create_device_test : public ::testing::Test {
+// differs from the real run. Creation ends the process on failure, so each
+// runs in a child; its standard output goes to a file.
+enum class node_kind {
+    missing,
+    fifo,     // opens, takes no request; the test holds the reading end
+    dev_null, // opened with standard input closed, so as handle 0
+};
+
+struct create_case {
+    const char* name;
+    node_kind node;
+    const char* out;         // standard output, exactly
+    const char* error_regex; // standard error
+};
+
+const create_case create_table[] = {
+    {"missing node prints on standard output", node_kind::missing, "Could not open uinput.\n",
+     "^$"},
+    // Every capability request fails, creation goes on to the description
+    // write, and only the refused UI_DEV_CREATE ends the process.
+    {"refused create reports after writing the description", node_kind::fifo, "",
+     "^Error creating Device\n$"},
+    // Handle 0 is a valid handle: creation goes on to the request.
+    {"handle zero is a valid handle", node_kind::dev_null, "", "^Error creating Device\n$"},
+};
+
+class create_device : public ::testing::TestWithParam<create_case> {
 protected:
     std::string dir;
+    int reader = -1;
+
     void SetUp() override
     {
         char name[] = "/tmp/tavrex-vdev-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir = name;
     }
-    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+    void TearDown() override
+    {
+        if (reader >= 0)
+            close(reader);
+        std::system(("rm -rf " + dir).c_str());
+    }
     std::string file_text(const std::string& path)
     {
         std::string text;
@@ -133,39 +155,41 @@ protected:
             close(fd);
         return text;
     }
+    std::string node_path(node_kind node)
+    {
+        switch (node) {
+        case node_kind::missing: return dir + "/no-such-node";
+        case node_kind::fifo: {
+            const std::string fifo = dir + "/uinput";
+            EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            EXPECT_GE(reader, 0);
+            return fifo;
+        }
+        case node_kind::dev_null: return "/dev/null";
+        }
+        return "";
+    }
 };
 
-TEST_F(create_device_test, missing_node_prints_on_standard_output_and_exits_1)
+TEST_P(create_device, reports_and_exits_1)
 {
+    const create_case& c = GetParam();
+    const std::string path = node_path(c.node);
     const std::string out = dir + "/stdout";
     EXPECT_EXIT(
         {
             const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fd, STDOUT_FILENO);
-            create_virtual_device_at((dir + "/no-such-node").c_str());
+            close(fd);
+            if (c.node == node_kind::dev_null)
+                close(STDIN_FILENO);
+            create_virtual_device_at(path.c_str());
         },
-        ::testing::ExitedWithCode(1), "^$"); // nothing on standard error
-    EXPECT_EQ(file_text(out), "Could not open uinput.\n");
-}
-
-// A node that opens but takes no uinput request: every capability request
-// fails, creation goes on to the description write, and only the refused
-// UI_DEV_CREATE ends the process.
-TEST_F(create_device_test, refused_create_reports_after_writing_the_description)
-{
-    const std::string fifo = dir + "/uinput";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    const std::string out = dir + "/stdout";
-    EXPECT_EXIT(
-        {
-            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, STDOUT_FILENO);
-            create_virtual_device_at(fifo.c_str());
-        },
-        ::testing::ExitedWithCode(1), "^Error creating Device\n$");
-    EXPECT_EQ(file_text(out), "");
+        ::testing::ExitedWithCode(1), c.error_regex);
+    EXPECT_EQ(file_text(out), c.out);
+    if (reader < 0)
+        return; // only the fifo keeps what was written
 
     uinput_user_dev description;
     static_assert(sizeof description == 1116);
@@ -173,7 +197,6 @@ TEST_F(create_device_test, refused_create_reports_after_writing_the_description)
               static_cast<ssize_t>(sizeof description));
     char extra;
     EXPECT_EQ(read(reader, &extra, 1), 0) << "only the description is written";
-    close(reader);
 
     const char name[] = "Tavrex Mouse Emulator";
     EXPECT_EQ(memcmp(description.name, name, 21), 0);
@@ -189,16 +212,7 @@ TEST_F(create_device_test, refused_create_reports_after_writing_the_description)
         EXPECT_EQ(bytes[i], 0) << "description byte " << i;
 }
 
-TEST_F(create_device_test, handle_zero_is_a_valid_handle)
-{
-    // With standard input closed the node opens as handle 0; creation must
-    // go on to the request (refused here, as /dev/null is no uinput node).
-    EXPECT_EXIT(
-        {
-            close(STDIN_FILENO);
-            create_virtual_device_at("/dev/null");
-        },
-        ::testing::ExitedWithCode(1), "^Error creating Device\n$");
-}
+INSTANTIATE_TEST_SUITE_P(nodes, create_device, ::testing::ValuesIn(create_table),
+                         case_name<create_case>);
 
 } // namespace

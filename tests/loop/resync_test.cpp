@@ -148,6 +148,11 @@ const drop_case drop_table[] = {
 };
 // clang-format on
 
+void PrintTo(const drop_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class drop_in_batch : public resync, public ::testing::WithParamInterface<drop_case> {};
 
 TEST_P(drop_in_batch, device_log)
@@ -230,6 +235,11 @@ const state_case state_table[] = {
      {key(63, 0), syn(), key(KEY_OPTION, 0), syn(), key(KEY_MAX, 0), syn()}},
 };
 // clang-format on
+
+void PrintTo(const state_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class release_by_state : public device_fixture, public ::testing::WithParamInterface<state_case> {
 protected:

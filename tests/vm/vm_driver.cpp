@@ -51,6 +51,7 @@ int main(int argc, char** argv)
         vm::motion_cases(suite);
         vm::lifecycle_cases(suite);
         vm::burst_cases(suite);
+        vm::resync_cases(suite);
         // Last before the start-up failures: one of them unplugs the source
         // keyboard, and the cases after it run on a new one.
         vm::fault_cases(suite);

@@ -231,8 +231,10 @@ const state_case state_table[] = {
     {"pressed in the gap: not replayed", {}, {KEY_A, KEY_OPTION}, {}, {}},
     {"named later in the batch: left to its record", {KEY_A, KEY_B}, {}, {KEY_A},
      {key(KEY_B, 0), syn()}},
-    {"codes past a word's end and the last code", {KEY_OPTION, KEY_MAX, 63, 64}, {64}, {},
-     {key(63, 0), syn(), key(KEY_OPTION, 0), syn(), key(KEY_MAX, 0), syn()}},
+    // Words of 32 bits on the 32-bit target, 64 here.
+    {"codes either side of a word's end and the last code",
+     {KEY_OPTION, KEY_MAX, 31, 32, 63, 64}, {32, 64}, {},
+     {key(31, 0), syn(), key(63, 0), syn(), key(KEY_OPTION, 0), syn(), key(KEY_MAX, 0), syn()}},
 };
 // clang-format on
 

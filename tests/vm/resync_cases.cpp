@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ctime>
 
 #include "daemon_fixture.hpp"
 #include "suite.hpp"
@@ -201,20 +202,65 @@ std::size_t expect_in_order(const std::vector<record>& got, const std::vector<re
     return late;
 }
 
-std::string burst(suite_context& suite, bool stopped)
+struct burst_case {
+    const char* name;
+    std::size_t records_per_write; // each record a report of its own
+    int pause_ms;                  // between two writes, for the daemon to read
+    // Records the daemon has read before it is stopped for the rest; none:
+    // it is never stopped.
+    std::size_t before_stop;
+};
+
+const std::vector<burst_case> burst_table = {
+    {"resync: 1000 key records, a write each, as fast as they can be written", 1, 0, 0},
+    // 200 events a write, past the ring every time; the key down at the end
+    // of a write is released early in the next, usually in the gap.
+    {"resync: 1000 key records in writes of 100, 1 ms apart", 100, 1, 0},
+    // The daemon has one key down when it stops (at least two records read
+    // first); its release is in the gap.
+    {"resync: 1000 key records, the daemon stopped after the first three", 1, 0, 3},
+};
+
+void write_records(source_keyboard& keyboard, const std::vector<record>& records,
+                   std::size_t per_write, int pause_ms)
+{
+    for (std::size_t first = 0; first < records.size(); first += per_write) {
+        std::vector<record> packet;
+        for (std::size_t i = first; i < std::min(records.size(), first + per_write); ++i) {
+            if (!packet.empty())
+                packet.push_back({EV_SYN, SYN_REPORT, 0});
+            packet.push_back(records[i]);
+        }
+        keyboard.send(packet);
+        if (pause_ms > 0) {
+            const timespec pause{0, pause_ms * 1000000L};
+            nanosleep(&pause, nullptr);
+        }
+    }
+}
+
+std::string burst(suite_context& suite, const burst_case& row)
 {
     const auto sent = overlapping_keys();
     daemon_fixture daemon(suite.keyboard, suite.daemon, {});
-    const auto write_all = [&] {
-        for (const auto& r : sent)
-            suite.keyboard.send({r});
-    };
-    if (stopped)
-        behind(daemon, write_all);
-    else
-        write_all();
+    std::vector<report> reports;
+    std::vector<record> rest = sent;
+    if (row.before_stop > 0) {
+        const std::vector<record> first(
+            sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(row.before_stop));
+        rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(row.before_stop));
+        std::vector<std::vector<record>> packets;
+        for (const auto& r : first)
+            packets.push_back({r});
+        reports = daemon.round_trip(packets);
+        behind(daemon, [&] { write_records(suite.keyboard, rest, 1, 0); });
+    } else {
+        write_records(suite.keyboard, rest, row.records_per_write, row.pause_ms);
+    }
+    for (auto& r : daemon.round_trip({}))
+        reports.push_back(std::move(r));
     std::vector<record> got;
-    for (const auto& r : daemon.round_trip({})) {
+    for (const auto& r : reports) {
         if (r.size() != 1 || r[0].type != EV_KEY)
             throw failure("a report that is not one key: " + describe(r));
         got.push_back(r[0]);
@@ -226,9 +272,18 @@ std::string burst(suite_context& suite, bool stopped)
     if (!down.empty())
         throw failure("left down: " + names(down) + " after " + std::to_string(got.size()) +
                       " records out");
+    if (row.before_stop > 0) {
+        // The key down at the stop: the press before the last record read.
+        const record held_release = key(sent[row.before_stop - 2].code, 0);
+        if (std::count(got.begin() + static_cast<std::ptrdiff_t>(row.before_stop), got.end(),
+                       held_release) != 1)
+            throw failure("want one " + describe(held_release) + " after the stop; got " +
+                          describe(reports));
+    }
     daemon.quit();
-    return std::to_string(got.size()) + " of 1000 key records out, in the order sent, " +
-           std::to_string(late) + " of them releases handed on by the resync; nothing down";
+    return std::to_string(got.size()) + " of 1000 key records out, in the order sent" +
+           (late > 0 ? " but for " + std::to_string(late) + " release(s) handed on late" : "") +
+           "; nothing down";
 }
 
 } // namespace
@@ -241,10 +296,8 @@ void resync_cases(suite_context& suite)
               [&] { return held_through(suite); });
     suite.run("resync: mouse mode, an arrow's release lost in the gap stops the pointer",
               [&] { return arrow_release_lost(suite); });
-    suite.run("resync: 1000 key records as fast as they can be written",
-              [&] { return burst(suite, false); });
-    suite.run("resync: 1000 key records written while the daemon is stopped",
-              [&] { return burst(suite, true); });
+    for (const auto& row : burst_table)
+        suite.run(row.name, [&] { return burst(suite, row); });
 }
 
 } // namespace vm

@@ -21,10 +21,11 @@ bool is_syn(const input_event& event, __u16 code)
 }
 
 // The report that ends a drop has been read: hands on the releases that the
-// gap may have taken. A code named by a key record later in this batch (up
-// to a further drop) is left to that record, which is older than the key
-// state and would undo or repeat the release. Returns whether the state was
-// read; when it cannot be, every code noted down is released.
+// gap may have taken. A code that a key record later in this batch names
+// (before any further drop) is left to that record: it came after the gap,
+// and a release made up now would be repeated or undone by it; the state is
+// compared once more at the batch's end. Returns whether the state was read;
+// when it cannot be, every code noted down and not named later is released.
 bool resync_after_drop(int keyboard_fd, key_set& keyboard, const input_event* rest, ssize_t count)
 {
     key_set named{};

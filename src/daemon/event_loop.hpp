@@ -2,7 +2,11 @@
 
 // Reads the keyboard in batches and hands every EV_KEY record to the key
 // translator until the quit chord has been seen; in mouse mode each read is
-// preceded by the mouse-mode wait. `keyboard_fd` must be open and below
-// FD_SETSIZE. Returns 0 after the quit chord, or 1 after printing why the
-// keyboard can no longer be read. The virtual device is left to the caller.
+// preceded by the mouse-mode wait. After a SYN_DROPPED the records up to the
+// next SYN_REPORT are dropped, and every key handled as down that the
+// keyboard now has up (all of them, where its state cannot be read) is
+// handed on as released, unless a later record of the same batch names it;
+// nothing lost is replayed. `keyboard_fd` must be open and below FD_SETSIZE.
+// Returns 0 after the quit chord, or 1 after printing why the keyboard can
+// no longer be read. The virtual device is left to the caller.
 int run_event_loop(int keyboard_fd);

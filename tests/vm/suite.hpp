@@ -63,6 +63,7 @@ void key_cases(suite_context& suite);
 void motion_cases(suite_context& suite);
 void lifecycle_cases(suite_context& suite);
 void burst_cases(suite_context& suite);
+void resync_cases(suite_context& suite);
 void fault_cases(suite_context& suite);
 void startup_failure_cases(suite_context& suite);
 

@@ -31,7 +31,7 @@ if(TAVREX_SIZE_RELEASE)
     target_link_libraries(tavrex-mouse-static PRIVATE tavrex_core tavrex_warnings)
     target_compile_options(tavrex-mouse-static PRIVATE -fno-exceptions -fno-rtti ${tavrex_size_compile_options})
     target_link_options(tavrex-mouse-static PRIVATE ${tavrex_size_link_options} -static)
-    install(TARGETS tavrex-mouse-static RUNTIME DESTINATION sbin)
+    install(TARGETS tavrex-mouse-static RUNTIME DESTINATION sbin COMPONENT static)
 
     enable_testing()
     # Both binaries start on their target (under the toolchain's emulator

@@ -28,7 +28,7 @@ constexpr char help_text[] =
     "\n"
     "  --keyboard PATH  the keyboard's event node, default /dev/input/event0.\n"
     "                   Find it with evtest, in /proc/bus/input/devices (the\n"
-    "                   eventN among the Handlers of an entry with kbd), or as\n"
+    "                   eventN in the Handlers of the keyboard's entry), or as\n"
     "                   a link in /dev/input/by-id/ or /dev/input/by-path/\n"
     "                   whose name ends in -event-kbd.\n"
     "  repeat-rate-hz   pointer steps per second of a held arrow: default 20,\n"

@@ -36,9 +36,10 @@ check "Description has a summary and a long text" \
 check "Depends names the C library" sh -c 'echo "$1" | grep -q "^libc6"' - "$(field Depends)"
 
 dpkg-deb -e "$deb" "$work/control"
-check "the init script is a conffile" grep -qx /etc/init.d/tavrex-mouse "$work/control/conffiles"
-
 dpkg -x "$deb" "$work/root"
+[ ! -e "$work/root/etc/init.d/tavrex-mouse" ] ||
+    check "the init script is a conffile" grep -qx /etc/init.d/tavrex-mouse "$work/control/conffiles"
+
 expected_files /usr "$expected" >"$work/want"
 files_under "$work/root" >"$work/got"
 check "the package holds the files of a /usr install" diff -u "$work/want" "$work/got"
@@ -53,11 +54,14 @@ while read -r mode owner path; do
     check "$path is $want root/root" [ "$mode $owner" = "$want root/root" ]
 done <"$work/modes"
 
-check "the unit starts /usr/sbin/tavrex-mouse" \
-    grep -qx 'ExecStart=/usr/sbin/tavrex-mouse $RATE' "$work/root/usr/lib/systemd/system/tavrex-mouse.service"
-check "the template unit starts /usr/sbin/tavrex-mouse" \
-    grep -qx 'ExecStart=/usr/sbin/tavrex-mouse --keyboard %f $RATE' "$work/root/usr/lib/systemd/system/tavrex-mouse@.service"
-check "the init script starts /usr/sbin/tavrex-mouse" grep -qx 'daemon=/usr/sbin/tavrex-mouse' "$work/root/etc/init.d/tavrex-mouse"
+# Where this tree's options put them (the file list above is exact).
+units=$work/root/usr/lib/systemd/system
+[ ! -e "$units/tavrex-mouse.service" ] || check "the unit starts /usr/sbin/tavrex-mouse" \
+    grep -qx 'ExecStart=/usr/sbin/tavrex-mouse $RATE' "$units/tavrex-mouse.service"
+[ ! -e "$units/tavrex-mouse@.service" ] || check "the template unit starts /usr/sbin/tavrex-mouse" \
+    grep -qx 'ExecStart=/usr/sbin/tavrex-mouse --keyboard %f $RATE' "$units/tavrex-mouse@.service"
+[ ! -e "$work/root/etc/init.d/tavrex-mouse" ] || check "the init script starts /usr/sbin/tavrex-mouse" \
+    grep -qx 'daemon=/usr/sbin/tavrex-mouse' "$work/root/etc/init.d/tavrex-mouse"
 
 doc=$work/root/usr/share/doc/tavrex-mouse
 # The gzip header: flags 0 (no name), time 0, extra flags 2 (slowest,
@@ -85,9 +89,9 @@ grep -v '^running with root privileges is not recommended!$' "$work/lintian.err"
 check "lintian runs" [ "$status" -eq 0 ]
 check "lintian: no error and no warning" sh -c '! grep -E "^[EW]: " "$1"' - "$work/lintian"
 check "lintian: every override is used" sh -c '! grep -E "(unused|mismatched)-override" "$1"' - "$work/lintian"
-check "lintian: each override has a reason" \
-    awk '/^#/ { reason = 1; next } /^tavrex-mouse:/ { if (!reason) exit 1; next } { reason = 0 }' \
-    "$work/root/usr/share/lintian/overrides/tavrex-mouse"
+overrides=$work/root/usr/share/lintian/overrides/tavrex-mouse
+[ ! -e "$overrides" ] || check "lintian: each override has a reason" \
+    awk '/^#/ { reason = 1; next } /^tavrex-mouse:/ { if (!reason) exit 1; next } { reason = 0 }' "$overrides"
 sed 's/^/    /' "$work/lintian"
 
 # The unpacked daemon runs: a rate of 0 is refused before anything opens.

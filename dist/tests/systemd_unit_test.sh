@@ -23,7 +23,7 @@ mkdir -p "$work"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 units=$prefix/lib/systemd/system
-[ -e "$units/tavrex-mouse.service" ] || { echo "skipped: this tree installs no systemd unit"; exit 77; }
+[ -e "$units/tavrex-mouse.service" ] || { echo "FAIL: no unit installed under $units"; exit 1; }
 
 check "tavrex-mouse.service starts the installed daemon on event0" \
     grep -qx "ExecStart=$prefix/sbin/tavrex-mouse \$RATE" "$units/tavrex-mouse.service"

@@ -20,6 +20,12 @@ bool is_option(const char* arg)
     return arg[0] == '-' && arg[1] == '-';
 }
 
+// What to do instead of running; the path does not matter then.
+command_line stop_with(start_action action)
+{
+    return {action, default_keyboard_path};
+}
+
 void set_rate(int32_t rate)
 {
     emulator_settings.repeat_rate_hz = rate;
@@ -56,7 +62,7 @@ int32_t parse_rate(const char* text)
 
 command_line load_settings(int argc, char** argv)
 {
-    command_line result{start_action::run, default_keyboard_path};
+    const char* keyboard_path = default_keyboard_path;
     const char* rate_text = nullptr;
 
     for (int i = 1; i < argc; ++i) {
@@ -67,34 +73,35 @@ command_line load_settings(int argc, char** argv)
             continue;
         }
         if (strcmp(arg, "--help") == 0)
-            return {start_action::help, result.keyboard_path};
+            return stop_with(start_action::help);
         if (strcmp(arg, "--version") == 0)
-            return {start_action::version, result.keyboard_path};
+            return stop_with(start_action::version);
         if (strncmp(arg, keyboard_option, keyboard_option_length) != 0)
-            return {start_action::usage, result.keyboard_path};
+            return stop_with(start_action::usage);
 
         // As getopt_long takes a required argument: after `=`, or the whole
-        // next argument, whatever it looks like.
+        // next argument, whatever it looks like. Unlike getopt_long, no
+        // option may be abbreviated.
         const char* rest = arg + keyboard_option_length;
         const char* path = nullptr;
         if (*rest == '=')
             path = rest + 1;
         else if (*rest != '\0')
-            return {start_action::usage, result.keyboard_path}; // --keyboardX
+            return stop_with(start_action::usage); // --keyboardX
         else if (i + 1 < argc)
             path = argv[++i];
         else
-            return {start_action::usage, result.keyboard_path};
+            return stop_with(start_action::usage);
         if (*path == '\0')
-            return {start_action::usage, result.keyboard_path};
-        result.keyboard_path = path;
+            return stop_with(start_action::usage);
+        keyboard_path = path;
     }
 
     if (rate_text != nullptr) {
         const int32_t rate = parse_rate(rate_text);
         if (rate == 0)
-            return {start_action::usage, result.keyboard_path};
+            return stop_with(start_action::usage);
         set_rate(rate);
     }
-    return result;
+    return {start_action::run, keyboard_path};
 }

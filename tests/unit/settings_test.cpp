@@ -5,8 +5,16 @@
 
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Found by argument-dependent lookup, so beside start_action.
+void PrintTo(start_action action, std::ostream* os)
+{
+    constexpr const char* names[] = {"run", "usage", "help", "version"};
+    *os << names[static_cast<int>(action)];
+}
 
 namespace {
 

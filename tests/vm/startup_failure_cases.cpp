@@ -64,14 +64,14 @@ const std::vector<startup_case> startup_table = {
      breakage::none,
      2,
      "",
-     "usage: tavrex-mouse [repeat-rate-hz]\n"},
+     "usage: tavrex-mouse [--keyboard PATH] [repeat-rate-hz]\n"},
     {"start-up: a rate that is not a number",
      {"fast"},
      nullptr,
      breakage::none,
      2,
      "",
-     "usage: tavrex-mouse [repeat-rate-hz]\n"},
+     "usage: tavrex-mouse [--keyboard PATH] [repeat-rate-hz]\n"},
 };
 
 // A start that cannot succeed says so at once. The key-release wait before

@@ -2,11 +2,13 @@
 // sessions and checks every step against the motion invariants and an
 // independent model of the translation.
 
-#include "captured_records.hpp"
+#include "device_pair.hpp"
 #include "fuzz_steps.hpp"
 #include "step_checks.hpp"
 #include "translation_model.hpp"
 
+#include "common/names.hpp"
+#include "common/reset_records.hpp"
 #include "daemon/emulator_records.hpp"
 #include "translate/key_translator.hpp"
 #include "translate/pointer_motion.hpp"
@@ -24,10 +26,9 @@ public:
     explicit session(const device_pair& device) : device_(device)
     {
         // Both records start afresh for every input, as at process start.
-        emulator_settings = settings_record{};
-        emulator_state = state_record{};
+        reset_records();
         emulator_state.uinput_fd = device_.daemon_end;
-        drain_records(device_.fuzzer_end, "start");
+        step_records(device_.fuzzer_end, "start");
     }
 
     void run(const step& s)
@@ -50,14 +51,11 @@ public:
 private:
     void key(uint16_t code, int32_t value)
     {
-        std::snprintf(label_, sizeof label_, "step %zu (key %u value %d)", index_, code, value);
+        std::snprintf(label_, sizeof label_, "step %zu (%s %d)", index_, key_name(code).c_str(),
+                      value);
         const int32_t quit_before = emulator_state.quit_requested;
-        input_event ev{};
-        ev.type = EV_KEY;
-        ev.code = code;
-        ev.value = value;
-        handle_key(ev);
-        const captured_records got = drain_records(device_.fuzzer_end, label_);
+        handle_key(to_event(::key(code, value)));
+        const std::vector<record> got = step_records(device_.fuzzer_end, label_);
         check_invariants(label_, quit_before);
         check_key_report_shape(label_, code, got);
         check_matches_model(label_, got, model_.key(code, value), model_);
@@ -69,7 +67,7 @@ private:
         const int32_t quit_before = emulator_state.quit_requested;
         const int32_t held_before = emulator_state.held_directions;
         repeat_tick();
-        const captured_records got = drain_records(device_.fuzzer_end, label_);
+        const std::vector<record> got = step_records(device_.fuzzer_end, label_);
         check_invariants(label_, quit_before);
         check_tick_report_shape(label_, held_before, got);
         check_matches_model(label_, got, model_.tick(), model_);

@@ -19,11 +19,11 @@ device_pair open_device_pair()
     signal(SIGPIPE, SIG_IGN);
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0)
-        violation("set-up", "socketpair refused");
+        violation(step_label{"set-up"}, "socketpair refused");
     return {pair[0], pair[1]};
 }
 
-std::vector<record> step_records(int fuzzer_end, const char* step)
+std::vector<record> step_records(int fuzzer_end, const step_label& step)
 {
     read_faults faults;
     std::vector<record> got = drain(fuzzer_end, faults);

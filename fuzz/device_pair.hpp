@@ -6,6 +6,7 @@
 // never fills however long the input.
 
 #include "common/records.hpp"
+#include "violation.hpp"
 
 #include <vector>
 
@@ -19,4 +20,4 @@ device_pair open_device_pair();
 
 // Everything waiting at `fuzzer_end`. Aborts on a record that arrives in
 // part, carries a time stamp, or on more records than any step can send.
-std::vector<record> step_records(int fuzzer_end, const char* step);
+std::vector<record> step_records(int fuzzer_end, const step_label& step);

@@ -31,13 +31,13 @@ bool is_syn_report(const record& r)
     return r == syn();
 }
 
-void check_motion_report(const char* step, const std::vector<record>& got)
+void check_motion_report(const step_label& step, const std::vector<record>& got)
 {
     if (!is(got[0], EV_REL, REL_Y) || !is(got[1], EV_REL, REL_X))
         violation(step, "a motion report not REL_Y, REL_X: %s", describe(got).c_str());
 }
 
-void check_ends_with_syn_report(const char* step, const std::vector<record>& got)
+void check_ends_with_syn_report(const step_label& step, const std::vector<record>& got)
 {
     if (!got.empty() && !is_syn_report(got.back()))
         violation(step, "the report does not end with SYN_REPORT");
@@ -45,7 +45,7 @@ void check_ends_with_syn_report(const char* step, const std::vector<record>& got
 
 } // namespace
 
-void check_invariants(const char* step, int32_t quit_before)
+void check_invariants(const step_label& step, int32_t quit_before)
 {
     const state_record& s = emulator_state;
     if ((s.held_directions & ~(1 | 2 | 4 | 8)) != 0)
@@ -67,7 +67,7 @@ void check_invariants(const char* step, int32_t quit_before)
         violation(step, "quit_requested was cleared");
 }
 
-void check_key_report_shape(const char* step, uint16_t code, const std::vector<record>& got)
+void check_key_report_shape(const step_label& step, uint16_t code, const std::vector<record>& got)
 {
     const bool motion = emulator_state.mouse_mode == 1 && is_arrow(code);
     const size_t want = motion ? 3 : 2;
@@ -80,7 +80,8 @@ void check_key_report_shape(const char* step, uint16_t code, const std::vector<r
         violation(step, "the key's first record is %s, not EV_KEY", describe(got[0]).c_str());
 }
 
-void check_tick_report_shape(const char* step, int32_t held_before, const std::vector<record>& got)
+void check_tick_report_shape(const step_label& step, int32_t held_before,
+                             const std::vector<record>& got)
 {
     const size_t want = held_before != 0 ? 3 : 0;
     if (got.size() != want)
@@ -92,7 +93,7 @@ void check_tick_report_shape(const char* step, int32_t held_before, const std::v
     }
 }
 
-void check_matches_model(const char* step, const std::vector<record>& got,
+void check_matches_model(const step_label& step, const std::vector<record>& got,
                          const std::vector<record>& want, const translation_model& model)
 {
     if (got != want)

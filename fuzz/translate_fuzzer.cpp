@@ -7,7 +7,6 @@
 #include "step_checks.hpp"
 #include "translation_model.hpp"
 
-#include "common/names.hpp"
 #include "common/reset_records.hpp"
 #include "daemon/emulator_records.hpp"
 #include "translate/key_translator.hpp"
@@ -28,7 +27,7 @@ public:
         // Both records start afresh for every input, as at process start.
         reset_records();
         emulator_state.uinput_fd = device_.daemon_end;
-        step_records(device_.fuzzer_end, "start");
+        step_records(device_.fuzzer_end, step_label{"start"});
     }
 
     void run(const step& s)
@@ -51,26 +50,25 @@ public:
 private:
     void key(uint16_t code, int32_t value)
     {
-        std::snprintf(label_, sizeof label_, "step %zu (%s %d)", index_, key_name(code).c_str(),
-                      value);
+        const step_label label{nullptr, index_, false, code, value};
         const int32_t quit_before = emulator_state.quit_requested;
         handle_key(to_event(::key(code, value)));
-        const std::vector<record> got = step_records(device_.fuzzer_end, label_);
-        check_invariants(label_, quit_before);
-        check_key_report_shape(label_, code, got);
-        check_matches_model(label_, got, model_.key(code, value), model_);
+        const std::vector<record> got = step_records(device_.fuzzer_end, label);
+        check_invariants(label, quit_before);
+        check_key_report_shape(label, code, got);
+        check_matches_model(label, got, model_.key(code, value), model_);
     }
 
     void tick()
     {
-        std::snprintf(label_, sizeof label_, "step %zu (tick)", index_);
+        const step_label label{nullptr, index_, true, 0, 0};
         const int32_t quit_before = emulator_state.quit_requested;
         const int32_t held_before = emulator_state.held_directions;
         repeat_tick();
-        const std::vector<record> got = step_records(device_.fuzzer_end, label_);
-        check_invariants(label_, quit_before);
-        check_tick_report_shape(label_, held_before, got);
-        check_matches_model(label_, got, model_.tick(), model_);
+        const std::vector<record> got = step_records(device_.fuzzer_end, label);
+        check_invariants(label, quit_before);
+        check_tick_report_shape(label, held_before, got);
+        check_matches_model(label, got, model_.tick(), model_);
     }
 
     // Billions of ticks are out of a run's reach, so the counter is moved
@@ -89,7 +87,6 @@ private:
     device_pair device_;
     translation_model model_;
     size_t index_ = 0;
-    char label_[96] = "";
 };
 
 } // namespace

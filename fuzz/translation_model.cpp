@@ -54,6 +54,7 @@ std::vector<record> translation_model::key(uint16_t code, int32_t value)
     }
 
     std::vector<record> r;
+    r.reserve(3);
     const arrow* a = find_arrow(code);
     if (mouse_mode == 1 && a != nullptr) {
         if (value == 1)
@@ -74,6 +75,7 @@ std::vector<record> translation_model::key(uint16_t code, int32_t value)
 std::vector<record> translation_model::tick()
 {
     std::vector<record> r;
+    r.reserve(3);
     if (held_directions == 0)
         return r;
     // Opposite arrows together: down and right win.

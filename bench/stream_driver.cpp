@@ -13,6 +13,9 @@
 //   idle MS       wake-ups of the command over MS milliseconds of silence
 //   idle-mouse MS the same in mouse mode with nothing held
 
+#include "common/drain.hpp"
+#include "common/records.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,7 +25,6 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <linux/input.h>
-#include <poll.h>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -32,12 +34,6 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-
-struct record {
-    uint16_t type;
-    uint16_t code;
-    int32_t value;
-};
 
 // Valgrind takes seconds to start a program; nothing here is a timing check.
 constexpr int record_timeout_ms = 60000;
@@ -65,9 +61,7 @@ void send_batch(std::initializer_list<record> records)
     input_event batch[8]{};
     size_t count = 0;
     for (const record& r : records) {
-        batch[count].type = r.type;
-        batch[count].code = r.code;
-        batch[count].value = r.value;
+        batch[count] = to_event(r);
         if (r.type == EV_KEY)
             ++key_records_sent;
         ++count;
@@ -82,16 +76,11 @@ void send_batch(std::initializer_list<record> records)
 // their SYN_REPORT arrives.
 bool receive_record(record& out, int timeout_ms)
 {
-    pollfd waiting{device_out, POLLIN, 0};
-    if (poll(&waiting, 1, timeout_ms) != 1)
+    if (!next_record(device_out, out, timeout_ms))
         return false;
-    input_event event{};
-    if (recv(device_out, &event, sizeof event, 0) != static_cast<ssize_t>(sizeof event))
-        return false;
-    out = {event.type, event.code, event.value};
-    if (event.type == EV_REL)
+    if (out.type == EV_REL)
         report_has_motion = true;
-    if (event.type == EV_SYN && event.code == SYN_REPORT) {
+    if (out == syn()) {
         ++(report_has_motion ? motion_reports : key_reports);
         report_has_motion = false;
     }
@@ -119,7 +108,7 @@ void receive_for(clock_type::duration span)
 }
 
 // Until the device has been quiet for `quiet_ms`.
-void drain(int quiet_ms)
+void receive_until_quiet(int quiet_ms)
 {
     record r{};
     while (receive_record(r, quiet_ms)) {
@@ -176,9 +165,9 @@ void start_command(char** command)
 
 void mouse_mode_on()
 {
-    send_batch({{EV_KEY, KEY_OPTION, 1}, {EV_SYN, SYN_REPORT, 0}});
+    send_batch({key(KEY_OPTION, 1), syn()});
     receive(2);
-    send_batch({{EV_KEY, KEY_OPTION, 0}, {EV_SYN, SYN_REPORT, 0}});
+    send_batch({key(KEY_OPTION, 0), syn()});
     receive(2);
 }
 
@@ -211,35 +200,33 @@ int main(int argc, char** argv)
     double wakeups = -1;
     if (scenario == "keys") {
         for (long i = 0; i < amount; ++i) {
-            send_batch({{EV_MSC, MSC_SCAN, 30},
-                        {EV_KEY, KEY_A, static_cast<int32_t>(i % 2 == 0)},
-                        {EV_SYN, SYN_REPORT, 0}});
+            send_batch({msc(30), key(KEY_A, static_cast<int32_t>(i % 2 == 0)), syn()});
             receive(2);
         }
     } else if (scenario == "motion") {
         mouse_mode_on();
         for (long i = 0; i < amount; ++i) {
-            send_batch({{EV_KEY, KEY_RIGHT, 2}, {EV_SYN, SYN_REPORT, 0}});
+            send_batch({key(KEY_RIGHT, 2), syn()});
             receive(3);
         }
     } else if (scenario == "ticks") {
         mouse_mode_on();
-        send_batch({{EV_KEY, KEY_RIGHT, 1}, {EV_SYN, SYN_REPORT, 0}});
+        send_batch({key(KEY_RIGHT, 1), syn()});
         receive(3);
         receive_for(std::chrono::milliseconds(amount));
-        send_batch({{EV_KEY, KEY_RIGHT, 0}, {EV_SYN, SYN_REPORT, 0}});
-        drain(500);
+        send_batch({key(KEY_RIGHT, 0), syn()});
+        receive_until_quiet(500);
     } else if (scenario == "idle" || scenario == "idle-mouse") {
         if (scenario == "idle-mouse")
             mouse_mode_on();
-        send_batch({{EV_KEY, KEY_A, 1}, {EV_SYN, SYN_REPORT, 0}});
+        send_batch({key(KEY_A, 1), syn()});
         receive(2);
         wakeups = wakeups_per_second(amount);
     } else {
         fail("unknown scenario");
     }
 
-    send_batch({{EV_KEY, KEY_LEFTCTRL, 1}, {EV_KEY, KEY_OPTION, 1}});
+    send_batch({key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1)});
     receive(4);
     int status = 0;
     if (waitpid(command_pid, &status, 0) != command_pid)

@@ -1,5 +1,6 @@
 #include "step_checks.hpp"
 
+#include "common/names.hpp"
 #include "daemon/emulator_records.hpp"
 #include "violation.hpp"
 
@@ -20,32 +21,31 @@ bool is_arrow(uint16_t code)
     return code == KEY_UP || code == KEY_DOWN || code == KEY_LEFT || code == KEY_RIGHT;
 }
 
-bool is(const sent_record& r, uint16_t type, uint16_t code)
+bool is(const record& r, uint16_t type, uint16_t code)
 {
     return r.type == type && r.code == code;
 }
 
-bool is_syn_report(const sent_record& r)
+bool is_syn_report(const record& r)
 {
-    return is(r, EV_SYN, SYN_REPORT) && r.value == 0;
+    return r == syn();
 }
 
-void check_motion_report(const char* step, const captured_records& got)
+void check_motion_report(const step_label& step, const std::vector<record>& got)
 {
-    if (!is(got.records[0], EV_REL, REL_Y) || !is(got.records[1], EV_REL, REL_X))
-        violation(step, "a motion report not REL_Y, REL_X: %u/%u, %u/%u", got.records[0].type,
-                  got.records[0].code, got.records[1].type, got.records[1].code);
+    if (!is(got[0], EV_REL, REL_Y) || !is(got[1], EV_REL, REL_X))
+        violation(step, "a motion report not REL_Y, REL_X: %s", describe(got).c_str());
 }
 
-void check_ends_with_syn_report(const char* step, const captured_records& got)
+void check_ends_with_syn_report(const step_label& step, const std::vector<record>& got)
 {
-    if (got.count > 0 && !is_syn_report(got.records[got.count - 1]))
+    if (!got.empty() && !is_syn_report(got.back()))
         violation(step, "the report does not end with SYN_REPORT");
 }
 
 } // namespace
 
-void check_invariants(const char* step, int32_t quit_before)
+void check_invariants(const step_label& step, int32_t quit_before)
 {
     const state_record& s = emulator_state;
     if ((s.held_directions & ~(1 | 2 | 4 | 8)) != 0)
@@ -67,43 +67,38 @@ void check_invariants(const char* step, int32_t quit_before)
         violation(step, "quit_requested was cleared");
 }
 
-void check_key_report_shape(const char* step, uint16_t code, const captured_records& got)
+void check_key_report_shape(const step_label& step, uint16_t code, const std::vector<record>& got)
 {
     const bool motion = emulator_state.mouse_mode == 1 && is_arrow(code);
-    const int want = motion ? 3 : 2;
-    if (got.count != want)
-        violation(step, "%d records for one key record, not %d", got.count, want);
+    const size_t want = motion ? 3 : 2;
+    if (got.size() != want)
+        violation(step, "%s for one key record, not %zu records", describe(got).c_str(), want);
     check_ends_with_syn_report(step, got);
     if (motion)
         check_motion_report(step, got);
-    else if (got.records[0].type != EV_KEY)
-        violation(step, "the key's first record has type %u, not EV_KEY", got.records[0].type);
+    else if (got[0].type != EV_KEY)
+        violation(step, "the key's first record is %s, not EV_KEY", describe(got[0]).c_str());
 }
 
-void check_tick_report_shape(const char* step, int32_t held_before, const captured_records& got)
+void check_tick_report_shape(const step_label& step, int32_t held_before,
+                             const std::vector<record>& got)
 {
-    const int want = held_before != 0 ? 3 : 0;
-    if (got.count != want)
-        violation(step, "%d records for a tick with held_directions %d, not %d", got.count,
-                  held_before, want);
+    const size_t want = held_before != 0 ? 3 : 0;
+    if (got.size() != want)
+        violation(step, "%s for a tick with held_directions %d, not %zu records",
+                  describe(got).c_str(), held_before, want);
     if (want == 3) {
         check_motion_report(step, got);
         check_ends_with_syn_report(step, got);
     }
 }
 
-void check_matches_model(const char* step, const captured_records& got, const expected_report& want,
-                         const translation_model& model)
+void check_matches_model(const step_label& step, const std::vector<record>& got,
+                         const std::vector<record>& want, const translation_model& model)
 {
-    if (got.count != want.count)
-        violation(step, "%d records, the model says %d", got.count, want.count);
-    for (int i = 0; i < want.count; ++i) {
-        const sent_record& g = got.records[i];
-        const sent_record& w = want.records[i];
-        if (g.type != w.type || g.code != w.code || g.value != w.value)
-            violation(step, "record %d is %u/%u/%d, the model says %u/%u/%d", i, g.type, g.code,
-                      g.value, w.type, w.code, w.value);
-    }
+    if (got != want)
+        violation(step, "sent %s, the model says %s", describe(got).c_str(),
+                  describe(want).c_str());
     const state_record& s = emulator_state;
     if (s.mouse_mode != model.mouse_mode)
         violation(step, "mouse_mode %d, the model says %d", s.mouse_mode, model.mouse_mode);

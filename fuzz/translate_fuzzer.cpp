@@ -2,11 +2,12 @@
 // sessions and checks every step against the motion invariants and an
 // independent model of the translation.
 
-#include "captured_records.hpp"
+#include "device_pair.hpp"
 #include "fuzz_steps.hpp"
 #include "step_checks.hpp"
 #include "translation_model.hpp"
 
+#include "common/reset_records.hpp"
 #include "daemon/emulator_records.hpp"
 #include "translate/key_translator.hpp"
 #include "translate/pointer_motion.hpp"
@@ -24,10 +25,9 @@ public:
     explicit session(const device_pair& device) : device_(device)
     {
         // Both records start afresh for every input, as at process start.
-        emulator_settings = settings_record{};
-        emulator_state = state_record{};
+        reset_records();
         emulator_state.uinput_fd = device_.daemon_end;
-        drain_records(device_.fuzzer_end, "start");
+        step_records(device_.fuzzer_end, step_label{"start"});
     }
 
     void run(const step& s)
@@ -50,29 +50,25 @@ public:
 private:
     void key(uint16_t code, int32_t value)
     {
-        std::snprintf(label_, sizeof label_, "step %zu (key %u value %d)", index_, code, value);
+        const step_label label{nullptr, index_, false, code, value};
         const int32_t quit_before = emulator_state.quit_requested;
-        input_event ev{};
-        ev.type = EV_KEY;
-        ev.code = code;
-        ev.value = value;
-        handle_key(ev);
-        const captured_records got = drain_records(device_.fuzzer_end, label_);
-        check_invariants(label_, quit_before);
-        check_key_report_shape(label_, code, got);
-        check_matches_model(label_, got, model_.key(code, value), model_);
+        handle_key(to_event(::key(code, value)));
+        const std::vector<record> got = step_records(device_.fuzzer_end, label);
+        check_invariants(label, quit_before);
+        check_key_report_shape(label, code, got);
+        check_matches_model(label, got, model_.key(code, value), model_);
     }
 
     void tick()
     {
-        std::snprintf(label_, sizeof label_, "step %zu (tick)", index_);
+        const step_label label{nullptr, index_, true, 0, 0};
         const int32_t quit_before = emulator_state.quit_requested;
         const int32_t held_before = emulator_state.held_directions;
         repeat_tick();
-        const captured_records got = drain_records(device_.fuzzer_end, label_);
-        check_invariants(label_, quit_before);
-        check_tick_report_shape(label_, held_before, got);
-        check_matches_model(label_, got, model_.tick(), model_);
+        const std::vector<record> got = step_records(device_.fuzzer_end, label);
+        check_invariants(label, quit_before);
+        check_tick_report_shape(label, held_before, got);
+        check_matches_model(label, got, model_.tick(), model_);
     }
 
     // Billions of ticks are out of a run's reach, so the counter is moved
@@ -91,7 +87,6 @@ private:
     device_pair device_;
     translation_model model_;
     size_t index_ = 0;
-    char label_[96] = "";
 };
 
 } // namespace

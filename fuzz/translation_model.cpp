@@ -38,14 +38,9 @@ uint16_t mouse_mode_code(uint16_t code)
     }
 }
 
-void add(expected_report& r, uint16_t type, uint16_t code, int32_t value)
-{
-    r.records[r.count++] = {type, code, value};
-}
-
 } // namespace
 
-expected_report translation_model::key(uint16_t code, int32_t value)
+std::vector<record> translation_model::key(uint16_t code, int32_t value)
 {
     if (code == KEY_LEFTCTRL) {
         left_ctrl_down = value == 1;
@@ -58,7 +53,8 @@ expected_report translation_model::key(uint16_t code, int32_t value)
         }
     }
 
-    expected_report r;
+    std::vector<record> r;
+    r.reserve(3);
     const arrow* a = find_arrow(code);
     if (mouse_mode == 1 && a != nullptr) {
         if (value == 1)
@@ -67,18 +63,19 @@ expected_report translation_model::key(uint16_t code, int32_t value)
             held_directions &= ~a->bit;
         (a->horizontal ? step_x : step_y) = value != 0 ? a->sign * speed : 0;
         accel_counter = at_rest() ? 0 : accel_counter + 1;
-        add(r, EV_REL, REL_Y, step_y * accel_multiplier());
-        add(r, EV_REL, REL_X, step_x * accel_multiplier());
+        r.push_back(rel(REL_Y, step_y * accel_multiplier()));
+        r.push_back(rel(REL_X, step_x * accel_multiplier()));
     } else {
-        add(r, EV_KEY, mouse_mode == 1 ? mouse_mode_code(code) : code, value);
+        r.push_back(::key(mouse_mode == 1 ? mouse_mode_code(code) : code, value));
     }
-    add(r, EV_SYN, SYN_REPORT, 0);
+    r.push_back(syn());
     return r;
 }
 
-expected_report translation_model::tick()
+std::vector<record> translation_model::tick()
 {
-    expected_report r;
+    std::vector<record> r;
+    r.reserve(3);
     if (held_directions == 0)
         return r;
     // Opposite arrows together: down and right win.
@@ -91,8 +88,8 @@ expected_report translation_model::tick()
     else if (held_directions & 4)
         step_x = -speed;
     ++accel_counter;
-    add(r, EV_REL, REL_Y, step_y * accel_multiplier());
-    add(r, EV_REL, REL_X, step_x * accel_multiplier());
-    add(r, EV_SYN, SYN_REPORT, 0);
+    r.push_back(rel(REL_Y, step_y * accel_multiplier()));
+    r.push_back(rel(REL_X, step_x * accel_multiplier()));
+    r.push_back(syn());
     return r;
 }

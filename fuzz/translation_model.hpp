@@ -5,19 +5,10 @@
 // rather than from the translator, so that the fuzzer can compare the two
 // record by record.
 
+#include "common/records.hpp"
+
 #include <cstdint>
-
-struct sent_record {
-    uint16_t type;
-    uint16_t code;
-    int32_t value;
-};
-
-// What one key record or one tick sends: at most a motion report.
-struct expected_report {
-    int count = 0;
-    sent_record records[3]{};
-};
+#include <vector>
 
 struct translation_model {
     // The built-in tuning of the daemon.
@@ -38,6 +29,7 @@ struct translation_model {
     }
     bool at_rest() const { return held_directions == 0 && step_x == 0 && step_y == 0; }
 
-    expected_report key(uint16_t code, int32_t value);
-    expected_report tick();
+    // What one key record or one tick sends, its SYN_REPORT included.
+    std::vector<record> key(uint16_t code, int32_t value);
+    std::vector<record> tick();
 };

@@ -1,14 +1,22 @@
 #include "violation.hpp"
 
+#include "common/names.hpp"
 #include "daemon/emulator_records.hpp"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-void violation(const char* step, const char* format, ...)
+void violation(const step_label& step, const char* format, ...)
 {
-    std::fprintf(stderr, "\ntranslate_fuzzer: invariant broken at %s: ", step);
+    std::fprintf(stderr, "\ntranslate_fuzzer: invariant broken at ");
+    if (step.fixed != nullptr)
+        std::fprintf(stderr, "%s: ", step.fixed);
+    else if (step.tick)
+        std::fprintf(stderr, "step %zu (tick): ", step.index);
+    else
+        std::fprintf(stderr, "step %zu (%s %d): ", step.index, key_name(step.code).c_str(),
+                     step.value);
     va_list args;
     va_start(args, format);
     std::vfprintf(stderr, format, args);

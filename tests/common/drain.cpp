@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +14,16 @@ bool readable(int fd, int timeout_ms)
     while ((ready = poll(&watch, 1, timeout_ms)) < 0 && errno == EINTR) {
     }
     return ready == 1 && (watch.revents & POLLIN) != 0;
+}
+
+// What can be read without waiting: a socket says so itself, in one call
+// (the fuzzer drains after every step); a pipe or a node is asked first.
+ssize_t read_ready(int fd, void* buffer, size_t size)
+{
+    const ssize_t got = recv(fd, buffer, size, MSG_DONTWAIT);
+    if (got >= 0 || errno != ENOTSOCK)
+        return got;
+    return readable(fd, 0) ? read(fd, buffer, size) : -1;
 }
 
 } // namespace
@@ -29,11 +40,15 @@ std::vector<record> drain(int fd, read_faults& faults)
     // A packet socket hands out one message per read, whatever the buffer;
     // a pipe or an evdev node as much as fits.
     input_event events[64];
-    while (readable(fd, 0)) {
-        const ssize_t got = read(fd, events, sizeof events);
+    for (;;) {
+        const ssize_t got = read_ready(fd, events, sizeof events);
         if (got <= 0)
             break;
         const auto bytes = static_cast<size_t>(got);
+        // A packet socket's records come one per read: room for a report
+        // or two at the first, rather than a few reallocations.
+        if (out.empty())
+            out.reserve(8);
         if (bytes % sizeof(input_event) != 0)
             ++faults.partial;
         for (size_t i = 0; i < bytes / sizeof(input_event); ++i) {

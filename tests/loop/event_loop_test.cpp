@@ -232,14 +232,14 @@ TEST_F(event_loop, held_arrow_ticks_and_accelerates_until_released)
 {
     emulator_settings.repeat_interval_us = 10000;
     start_loop();
+    const auto pressed = steady::now();
     send_batch({key(KEY_OPTION, 1), key(KEY_RIGHT, 1), syn()});
     EXPECT_EQ(receive(2), key_report(KEY_OPTION, 1));
     EXPECT_EQ(receive(3), motion(0, 3)); // the press is step 1
     // Ticks bring steps 2 to 10, each a whole interval after the one
-    // before: nine intervals at the least.
-    const auto first_tick_due = steady::now();
+    // before (select never ends a wait early): nine intervals at the least.
     EXPECT_EQ(receive(27), repeated(motion(0, 3), 6) + repeated(motion(0, 6), 3));
-    EXPECT_GE(steady::now() - first_tick_due, milliseconds(85)) << "ticks came early";
+    EXPECT_GE(steady::now() - pressed, milliseconds(90)) << "ticks came early";
     send_batch({key(KEY_RIGHT, 0), syn()});
     // Ticks already on their way before the release may still arrive.
     std::vector<record> after;

@@ -1,12 +1,18 @@
 #include "held_arrow.hpp"
 
+#include "common/drain.hpp"
+#include "common/names.hpp"
+#include "common/records.hpp"
+#include "common/reset_records.hpp"
 #include "daemon/emulator_records.hpp"
 #include "daemon/settings.hpp"
 #include "translate/key_translator.hpp"
 #include "translate/pointer_motion.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <linux/input.h>
 #include <string>
 #include <sys/socket.h>
@@ -14,33 +20,27 @@
 
 namespace {
 
-[[noreturn]] void die(const char* what)
+[[noreturn]] void die(const std::string& what)
 {
-    std::perror(what);
+    std::fprintf(stderr, "motion_plot: %s\n", what.c_str());
     std::exit(1);
 }
 
-// The horizontal motion of one report, up to and with its SYN_REPORT.
+// The horizontal motion of the one report that the step before sent.
 int32_t read_report(int fd)
 {
-    int32_t moved = 0;
-    for (;;) {
-        input_event ev{};
-        if (recv(fd, &ev, sizeof ev, MSG_DONTWAIT) != static_cast<ssize_t>(sizeof ev))
-            die("reading a motion report");
-        if (ev.type == EV_SYN && ev.code == SYN_REPORT)
-            return moved;
-        if (ev.type == EV_REL && ev.code == REL_X)
-            moved += ev.value;
-    }
+    const std::vector<report> reports = split_reports(drain(fd));
+    if (reports.size() != 1 || reports[0].size() != 2 || reports[0][1].type != EV_REL ||
+        reports[0][1].code != REL_X)
+        die("one motion report expected, the daemon sent " + describe(reports));
+    return reports[0][1].value;
 }
 
 } // namespace
 
 std::vector<motion_sample> hold_right_arrow(int32_t rate_hz, int64_t duration_us)
 {
-    emulator_settings = settings_record{};
-    emulator_state = state_record{};
+    reset_records();
     std::string program = "tavrex-mouse";
     std::string rate = std::to_string(rate_hz);
     char* argv[] = {program.data(), rate.data(), nullptr};
@@ -51,17 +51,13 @@ std::vector<motion_sample> hold_right_arrow(int32_t rate_hz, int64_t duration_us
 
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0)
-        die("socketpair");
+        die(std::string("no socketpair: ") + std::strerror(errno));
     emulator_state.uinput_fd = pair[0];
     emulator_state.mouse_mode = 1;
 
     std::vector<motion_sample> samples;
     int64_t distance = 0;
-    input_event press{};
-    press.type = EV_KEY;
-    press.code = KEY_RIGHT;
-    press.value = 1;
-    handle_key(press);
+    handle_key(to_event(key(KEY_RIGHT, 1)));
     for (int64_t time_us = 0; time_us <= duration_us; time_us += interval_us) {
         if (time_us > 0)
             repeat_tick();

@@ -5,13 +5,10 @@
 // and the fuzzer reads the other end back after every step, so the buffer
 // never fills however long the input.
 
-#include "translation_model.hpp"
+#include "common/records.hpp"
+#include "violation.hpp"
 
-struct captured_records {
-    static constexpr int capacity = 8;
-    int count = 0;
-    sent_record records[capacity]{};
-};
+#include <vector>
 
 struct device_pair {
     int daemon_end = -1;
@@ -23,4 +20,4 @@ device_pair open_device_pair();
 
 // Everything waiting at `fuzzer_end`. Aborts on a record that arrives in
 // part, carries a time stamp, or on more records than any step can send.
-captured_records drain_records(int fuzzer_end, const char* step);
+std::vector<record> step_records(int fuzzer_end, const step_label& step);

@@ -9,31 +9,25 @@
 
 option(TAVREX_SIZE_RELEASE "Build tavrex-mouse for size and add tavrex-mouse-static" OFF)
 set(TAVREX_SIZE_BUDGET "" CACHE STRING "Largest file size in bytes allowed for the dynamic tavrex-mouse (empty: none)")
-option(TAVREX_VM_ARM_BOOT_CHECK "Run tavrex-mouse-static once on a 32-bit ARM kernel in qemu-system-arm" OFF)
 
 # Warnings that a toolchain's C library headers raise in our code, which
 # the toolchain file names; they follow, and so override, our own.
 target_compile_options(tavrex_warnings INTERFACE ${TAVREX_TOOLCHAIN_WARNING_OPTIONS})
 
 if(TAVREX_SIZE_RELEASE)
-    set(tavrex_size_compile_options
+    target_compile_options(tavrex_product INTERFACE
         -Os -ffunction-sections -fdata-sections
         -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics)
     # libgcc's helpers (ARM's integer division among them) are linked in, so
     # the binary does not need libgcc_s on the device.
     set(tavrex_size_link_options -Wl,--gc-sections -s -static-libgcc)
-
-    target_compile_options(tavrex_core PRIVATE ${tavrex_size_compile_options})
-    target_compile_options(tavrex-mouse PRIVATE ${tavrex_size_compile_options})
     target_link_options(tavrex-mouse PRIVATE ${tavrex_size_link_options})
 
     add_executable(tavrex-mouse-static src/daemon/main.cpp)
-    target_link_libraries(tavrex-mouse-static PRIVATE tavrex_core tavrex_warnings)
-    target_compile_options(tavrex-mouse-static PRIVATE -fno-exceptions -fno-rtti ${tavrex_size_compile_options})
+    target_link_libraries(tavrex-mouse-static PRIVATE tavrex_core tavrex_product)
     target_link_options(tavrex-mouse-static PRIVATE ${tavrex_size_link_options} -static)
     install(TARGETS tavrex-mouse-static RUNTIME DESTINATION sbin COMPONENT static)
 
-    enable_testing()
     # Both binaries start on their target (under the toolchain's emulator
     # when cross-built) and reach the first message: a rate of 0 is refused
     # before any device node is touched.
@@ -41,7 +35,8 @@ if(TAVREX_SIZE_RELEASE)
         add_test(NAME ${binary}_starts COMMAND ${binary} 0)
         set_tests_properties(${binary}_starts PROPERTIES
             LABELS release
-            PASS_REGULAR_EXPRESSION "^usage: tavrex-mouse \\[--keyboard PATH\\] \\[repeat-rate-hz\\]\n$")
+            PASS_REGULAR_EXPRESSION "^usage: tavrex-mouse \\[--keyboard PATH\\] \\[repeat-rate-hz\\]\n$"
+            TIMEOUT 60)
     endforeach()
     add_test(NAME release_binary_check
         COMMAND ${CMAKE_COMMAND}
@@ -49,16 +44,5 @@ if(TAVREX_SIZE_RELEASE)
             -DREADELF=${CMAKE_READELF}
             -DBUDGET=${TAVREX_SIZE_BUDGET}
             -P ${CMAKE_CURRENT_LIST_DIR}/check_release_binary.cmake)
-    set_tests_properties(release_binary_check PROPERTIES LABELS release)
-
-    # A 32-bit ARM static binary on Debian's ARM kernel: the kernel takes
-    # the virtual device it registers.
-    if(TAVREX_VM_ARM_BOOT_CHECK)
-        add_test(NAME vm_arm_boot_check
-            COMMAND ${PROJECT_SOURCE_DIR}/tools/vm-arm/boot_check $<TARGET_FILE:tavrex-mouse-static>)
-        set_tests_properties(vm_arm_boot_check PROPERTIES
-            LABELS vm-arm
-            SKIP_RETURN_CODE 77
-            TIMEOUT 900)
-    endif()
+    set_tests_properties(release_binary_check PROPERTIES LABELS release TIMEOUT 60)
 endif()

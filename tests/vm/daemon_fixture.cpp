@@ -39,9 +39,12 @@ daemon_fixture::daemon_fixture(source_keyboard& keyboard, const std::string& dae
         opened = !event_.empty() && process_.has_open(opened_node);
         return opened || (process_.wait_exit(steady::now()), !process_.running());
     });
-    if (!process_.running())
+    if (!process_.running()) {
+        // Reaped above without its output: both streams are at their end now.
+        process_.wait_exit(after(reply_limit));
         throw failure("the daemon ended before it was ready (" + process_.how_it_ended() +
                       ", stdout \"" + process_.out() + "\", stderr \"" + process_.err() + "\")");
+    }
     if (!opened)
         throw failure(event_.empty() ? "no device \"" + daemon_device_name + "\" appeared in time"
                                      : "the daemon never opened " + opened_node);

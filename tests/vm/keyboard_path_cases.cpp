@@ -185,7 +185,8 @@ std::string at_another_path(suite_context& suite, const path_case& row)
         throw failure("after the quit " + path + " could not be grabbed: " + std::strerror(errno));
     ioctl(fd, EVIOCGRAB, 0);
     expect_nothing_left(suite.keyboard);
-    return "event0 absent, daemon on " + std::filesystem::canonical(path).string() +
+    const std::string node = std::filesystem::canonical(path).string();
+    return "event0 absent, daemon on " + (node == path ? path : path + " -> " + node) +
            ": keys and the left button came through" + rate +
            ", another reader got nothing and EBUSY for its grab, and both after the quit";
 }

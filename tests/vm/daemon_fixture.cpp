@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "input_nodes.hpp"
 
@@ -21,25 +22,32 @@ child_process start_after_previous_gone(const std::string& daemon,
 
 daemon_fixture::daemon_fixture(source_keyboard& keyboard, const std::string& daemon,
                                const std::vector<std::string>& args, readiness ready_when,
-                               const daemon_fixture* beside)
+                               const daemon_fixture* beside, const std::string& keyboard_path)
     : keyboard_(keyboard), process_(start_after_previous_gone(daemon, args, beside != nullptr))
 {
     const std::string other_event = beside ? beside->event() : "";
+    std::error_code unresolved;
+    std::string opened_node = std::filesystem::canonical(keyboard_path, unresolved).string();
+    if (unresolved)
+        opened_node = keyboard_path;
     // The daemon registers its device before it opens the keyboard, and keys
     // sent before the open never reach it.
     const deadline end = after(start_limit);
     bool opened = false;
     wait_until(end, [&] {
         event_ = find_event_device(daemon_device_name, other_event);
-        opened = !event_.empty() && process_.has_open(keyboard_node);
+        opened = !event_.empty() && process_.has_open(opened_node);
         return opened || (process_.wait_exit(steady::now()), !process_.running());
     });
-    if (!process_.running())
+    if (!process_.running()) {
+        // Reaped above without its output: both streams are at their end now.
+        process_.wait_exit(after(reply_limit));
         throw failure("the daemon ended before it was ready (" + process_.how_it_ended() +
                       ", stdout \"" + process_.out() + "\", stderr \"" + process_.err() + "\")");
+    }
     if (!opened)
         throw failure(event_.empty() ? "no device \"" + daemon_device_name + "\" appeared in time"
-                                     : "the daemon never opened " + std::string(keyboard_node));
+                                     : "the daemon never opened " + opened_node);
     reader_ = std::make_unique<event_reader>(open_event_device(event_, O_RDONLY | O_NONBLOCK));
     if (ready_when == readiness::answering) {
         const auto early = wait_until_answering();

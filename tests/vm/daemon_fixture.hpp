@@ -38,11 +38,14 @@ public:
     // earlier case, and waits for its virtual device and until it is ready;
     // throws a failure. Started beside an instance that runs, it does not
     // wait for that one's device to go, and takes the other device of the
-    // name as its own.
+    // name as its own. keyboard_path is the keyboard node that args make the
+    // daemon open; a link there counts as the node it names, as /proc shows
+    // the daemon's handle by the node.
     daemon_fixture(source_keyboard& keyboard, const std::string& daemon,
                    const std::vector<std::string>& args,
                    readiness ready_when = readiness::answering,
-                   const daemon_fixture* beside = nullptr);
+                   const daemon_fixture* beside = nullptr,
+                   const std::string& keyboard_path = keyboard_node);
 
     // Taps the marker until the daemon answers; returns every other report
     // that came meanwhile.

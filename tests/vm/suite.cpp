@@ -27,6 +27,7 @@ bool run_suite(const suite_options& options, const std::vector<std::string>& dae
         key_cases(suite);
         motion_cases(suite);
         lifecycle_cases(suite);
+        keyboard_path_cases(suite);
         burst_cases(suite);
         resync_cases(suite);
         // Last before the start-up failures: two of them unplug the source

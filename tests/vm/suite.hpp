@@ -62,6 +62,7 @@ void identity_cases(suite_context& suite);
 void key_cases(suite_context& suite);
 void motion_cases(suite_context& suite);
 void lifecycle_cases(suite_context& suite);
+void keyboard_path_cases(suite_context& suite);
 void burst_cases(suite_context& suite);
 void resync_cases(suite_context& suite);
 void fault_cases(suite_context& suite);

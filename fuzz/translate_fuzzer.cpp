@@ -113,11 +113,11 @@ private:
             std::vector<record> sent;
             while (at < got.size() && (sent.empty() || sent.back() != syn()))
                 sent.push_back(got[at++]);
-            check_key_report_shape(release, code, sent);
             const std::vector<record> want = model_.key(code, 0);
             if (sent != want)
                 violation(release, "sent %s, the model says %s", describe(sent).c_str(),
                           describe(want).c_str());
+            check_key_report_shape(release, code, sent);
             device_keys_.apply(code, 0, model_.mouse_mode, sent);
         }
         if (at != got.size())

@@ -62,16 +62,21 @@ void device_keys::apply(uint16_t code, int32_t value, int32_t mode, const std::v
             add_press(r.code, code, false);
     }
     if (value != 0) {
-        unreleased_.set(code);
+        // The daemon notes only 1 and 2 as down (see press::odd).
+        if (value == 1 || value == 2)
+            arrow_owed_.set(code);
         return;
     }
-    unreleased_.reset(code);
     // A key is translated by the mode in force: a button, F1/F5 or an
     // arrow's key pressed in one mode and released in the other leaves the
     // key of the other mode down, and an arrow pressed in mouse mode and
     // released in normal mode leaves its bit set. That is the translator's
     // rule, not a lost release: only such a press is let go here, one whose
-    // key is not what this release sends.
+    // key is not what this release sends, and only an arrow released in
+    // normal mode is let off its bit. Whether the release itself went out
+    // is for the records to show.
+    if (mode != 1)
+        arrow_owed_.reset(code);
     const std::optional<uint16_t> sends = translation_model::sends(code, mode);
     std::erase_if(presses_, [code, &sends](const press& p) {
         return p.source == code && (!sends || *sends != p.key);
@@ -89,7 +94,7 @@ void device_keys::check_nothing_left(const step_label& step, const code_set* key
                       key_name(p.key).c_str(), key_name(p.source).c_str());
     }
     for (const arrow_bit& a : arrow_bits) {
-        if ((held_directions & a.bit) != 0 && unreleased_.test(a.code) &&
+        if ((held_directions & a.bit) != 0 && arrow_owed_.test(a.code) &&
             is_up(a.code, keyboard, spared))
             violation(step, "the bit of %s is set, which the keyboard has up",
                       key_name(a.code).c_str());

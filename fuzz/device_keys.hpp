@@ -38,6 +38,7 @@ private:
 
     // The presses of keys that are down on the device.
     std::vector<press> presses_;
-    // Keyboard codes with a record other than 0 since their last release.
-    code_set unreleased_;
+    // Arrows with a record of 1 or 2 since their last release in normal
+    // mode: a bit set for one of them is the daemon's to clear.
+    code_set arrow_owed_;
 };

@@ -129,7 +129,9 @@ private:
         check_matches_model(label, {}, {}, model_);
 
         // Whatever the resync released is noted up, so the same state again
-        // finds nothing to release.
+        // finds nothing to release. With the same spared set too: a spared
+        // code stays noted down until the loop compares the state once more
+        // without one, at the batch's end, which is a drop of its own here.
         release_keys_up(keyboard, spare);
         const std::vector<record> again = sink_records(device_.resync_sink, label);
         if (!again.empty())

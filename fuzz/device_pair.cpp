@@ -44,10 +44,12 @@ std::vector<record> step_records(int fuzzer_end, const step_label& step)
 std::vector<record> sink_records(int resync_sink, const step_label& step)
 {
     const off_t size = lseek(resync_sink, 0, SEEK_CUR);
-    std::vector<input_event> events(static_cast<size_t>(size) / sizeof(input_event));
-    const size_t bytes = events.size() * sizeof(input_event);
-    if (size < 0 || static_cast<size_t>(size) != bytes)
+    if (size < 0)
+        violation(step, "the resync's sink has no position");
+    const auto bytes = static_cast<size_t>(size);
+    if (bytes % sizeof(input_event) != 0)
         violation(step, "a record written in part to the resync's sink");
+    std::vector<input_event> events(bytes / sizeof(input_event));
     if (pread(resync_sink, events.data(), bytes, 0) != static_cast<ssize_t>(bytes))
         violation(step, "the resync's sink cannot be read back");
     if (ftruncate(resync_sink, 0) != 0 || lseek(resync_sink, 0, SEEK_SET) != 0)

@@ -4,7 +4,9 @@
 #include "violation.hpp"
 
 #include <csignal>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,7 +22,10 @@ device_pair open_device_pair()
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0)
         violation(step_label{"set-up"}, "socketpair refused");
-    return {pair[0], pair[1]};
+    const int sink = memfd_create("resync", MFD_CLOEXEC);
+    if (sink < 0)
+        violation(step_label{"set-up"}, "memfd_create refused");
+    return {pair[0], pair[1], sink};
 }
 
 std::vector<record> step_records(int fuzzer_end, const step_label& step)
@@ -33,5 +38,28 @@ std::vector<record> step_records(int fuzzer_end, const step_label& step)
         violation(step, "a record with a time stamp");
     if (got.size() > most_records_per_step)
         violation(step, "%zu records for one step", got.size());
+    return got;
+}
+
+std::vector<record> sink_records(int resync_sink, const step_label& step)
+{
+    const off_t size = lseek(resync_sink, 0, SEEK_CUR);
+    if (size < 0)
+        violation(step, "the resync's sink has no position");
+    const auto bytes = static_cast<size_t>(size);
+    if (bytes % sizeof(input_event) != 0)
+        violation(step, "a record written in part to the resync's sink");
+    std::vector<input_event> events(bytes / sizeof(input_event));
+    if (pread(resync_sink, events.data(), bytes, 0) != static_cast<ssize_t>(bytes))
+        violation(step, "the resync's sink cannot be read back");
+    if (ftruncate(resync_sink, 0) != 0 || lseek(resync_sink, 0, SEEK_SET) != 0)
+        violation(step, "the resync's sink cannot be emptied");
+    std::vector<record> got;
+    got.reserve(events.size());
+    for (const input_event& event : events) {
+        if (event.input_event_sec != 0 || event.input_event_usec != 0)
+            violation(step, "a record with a time stamp");
+        got.push_back(from_event(event));
+    }
     return got;
 }

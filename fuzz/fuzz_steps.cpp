@@ -30,7 +30,13 @@ int32_t step_reader::value(unsigned selector)
     return static_cast<int32_t>(raw);
 }
 
-bool step_reader::next(step& out)
+void step_reader::bits(pool_bits& out, size_t pool_size)
+{
+    for (size_t i = 0; i < (pool_size + 7) / 8; ++i)
+        out[i] = byte();
+}
+
+bool step_reader::next(step& out, size_t pool_size)
 {
     if (pos_ >= size_)
         return false;
@@ -51,8 +57,16 @@ bool step_reader::next(step& out)
     } else if (op == 0xbf) {
         out.kind = step_kind::long_hold;
         out.count = byte();
-    } else {
+    } else if (op < 0xe0) {
         out.kind = step_kind::toggle;
+    } else {
+        out.kind = step_kind::drop;
+        out.state_known = (op & 3u) != 3;
+        out.spares = (op & 4u) != 0;
+        if (out.state_known)
+            bits(out.state, pool_size);
+        if (out.spares)
+            bits(out.spared, pool_size);
     }
     return true;
 }

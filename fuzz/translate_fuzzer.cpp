@@ -1,14 +1,18 @@
 // Drives the key translator and the repeat tick with arbitrary key
-// sessions and checks every step against the motion invariants and an
+// sessions, with drops of records and the resync after them placed among
+// the keys, and checks every step against the motion invariants and an
 // independent model of the translation.
 
+#include "device_keys.hpp"
 #include "device_pair.hpp"
 #include "fuzz_steps.hpp"
 #include "step_checks.hpp"
 #include "translation_model.hpp"
 
+#include "common/names.hpp"
 #include "common/reset_records.hpp"
 #include "daemon/emulator_records.hpp"
+#include "daemon/key_resync.hpp"
 #include "translate/key_translator.hpp"
 #include "translate/pointer_motion.hpp"
 
@@ -24,8 +28,10 @@ class session {
 public:
     explicit session(const device_pair& device) : device_(device)
     {
-        // Both records start afresh for every input, as at process start.
+        // Both records and the daemon's notes of keys down start afresh for
+        // every input, as at process start.
         reset_records();
+        forget_keys_down();
         emulator_state.uinput_fd = device_.daemon_end;
         step_records(device_.fuzzer_end, step_label{"start"});
     }
@@ -44,24 +50,102 @@ public:
                 tick();
             break;
         case step_kind::long_hold: long_hold(s.count); break;
+        case step_kind::drop: drop(s); break;
         }
     }
+
+    size_t pool_size() const { return pool_.size(); }
 
 private:
     void key(uint16_t code, int32_t value)
     {
-        const step_label label{nullptr, index_, false, code, value};
+        const step_label label{.index = index_, .code = code, .value = value};
         const int32_t quit_before = emulator_state.quit_requested;
-        handle_key(to_event(::key(code, value)));
+        forward_key(to_event(::key(code, value)));
         const std::vector<record> got = step_records(device_.fuzzer_end, label);
         check_invariants(label, quit_before);
         check_key_report_shape(label, code, got);
         check_matches_model(label, got, model_.key(code, value), model_);
+        device_keys_.apply(code, value, model_.mouse_mode, got);
+        if (code <= KEY_MAX && !in_pool_.test(code)) {
+            in_pool_.set(code);
+            pool_.push_back(code);
+        }
+    }
+
+    // The kernel lost records; the daemon has read the report that ends the
+    // drop and the keyboard's state, or found that it has none.
+    void drop(const step& s)
+    {
+        key_set state{};
+        key_set spared{};
+        code_set state_codes;
+        code_set spared_codes;
+        for (size_t i = 0; i < pool_.size(); ++i) {
+            const bool bit_state = (s.state[i / 8] >> (i % 8) & 1u) != 0;
+            const bool bit_spared = (s.spared[i / 8] >> (i % 8) & 1u) != 0;
+            if (s.state_known && bit_state) {
+                key_set_add(state, pool_[i]);
+                state_codes.set(pool_[i]);
+            }
+            if (s.spares && bit_spared) {
+                key_set_add(spared, pool_[i]);
+                spared_codes.set(pool_[i]);
+            }
+        }
+        const key_set* keyboard = s.state_known ? &state : nullptr;
+        const key_set* spare = s.spares ? &spared : nullptr;
+        const code_set* keyboard_codes = s.state_known ? &state_codes : nullptr;
+        const code_set* spare_codes = s.spares ? &spared_codes : nullptr;
+
+        const step_label label{.index = index_, .resync = true};
+        const int32_t quit_before = emulator_state.quit_requested;
+        emulator_state.uinput_fd = device_.resync_sink;
+        release_keys_up(keyboard, spare);
+        const std::vector<record> got = sink_records(device_.resync_sink, label);
+
+        // Report by report against the model's releases, each as the key
+        // record it stands for.
+        size_t at = 0;
+        for (const uint16_t code : model_.resync_releases(keyboard_codes, spare_codes)) {
+            const step_label release{
+                .index = index_, .resync = true, .released = true, .code = code, .value = 0};
+            std::vector<record> sent;
+            while (at < got.size() && (sent.empty() || sent.back() != syn()))
+                sent.push_back(got[at++]);
+            const std::vector<record> want = model_.key(code, 0);
+            if (sent != want)
+                violation(release, "sent %s, the model says %s", describe(sent).c_str(),
+                          describe(want).c_str());
+            check_key_report_shape(release, code, sent);
+            device_keys_.apply(code, 0, model_.mouse_mode, sent);
+        }
+        if (at != got.size())
+            violation(
+                label, "sent %s after the releases the model has",
+                describe(std::vector<record>(got.begin() + static_cast<ptrdiff_t>(at), got.end()))
+                    .c_str());
+        check_invariants(label, quit_before);
+        check_matches_model(label, {}, {}, model_);
+
+        // Whatever the resync released is noted up, so the same state again
+        // finds nothing to release. With the same spared set too: a spared
+        // code stays noted down until the loop compares the state once more
+        // without one, at the batch's end, which is a drop of its own here.
+        release_keys_up(keyboard, spare);
+        const std::vector<record> again = sink_records(device_.resync_sink, label);
+        if (!again.empty())
+            violation(label, "a second resync with the same state sent %s",
+                      describe(again).c_str());
+        emulator_state.uinput_fd = device_.daemon_end;
+
+        device_keys_.check_nothing_left(label, keyboard_codes, spare_codes,
+                                        emulator_state.held_directions);
     }
 
     void tick()
     {
-        const step_label label{nullptr, index_, true, 0, 0};
+        const step_label label{.index = index_, .tick = true};
         const int32_t quit_before = emulator_state.quit_requested;
         const int32_t held_before = emulator_state.held_directions;
         repeat_tick();
@@ -86,6 +170,11 @@ private:
 
     device_pair device_;
     translation_model model_;
+    device_keys device_keys_;
+    // The codes from 0 to KEY_MAX handed on so far, in the order of first
+    // use: what a drop's sets are over.
+    std::vector<uint16_t> pool_;
+    code_set in_pool_;
     size_t index_ = 0;
 };
 
@@ -97,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session s(device);
     step_reader reader(data, size);
     step next;
-    while (reader.next(next))
+    while (reader.next(next, s.pool_size()))
         s.run(next);
     return 0;
 }

@@ -42,6 +42,12 @@ uint16_t mouse_mode_code(uint16_t code)
 
 std::vector<record> translation_model::key(uint16_t code, int32_t value)
 {
+    if (code <= KEY_MAX) {
+        if (value == 1 || value == 2)
+            noted_down.set(code);
+        else if (value == 0)
+            noted_down.reset(code);
+    }
     if (code == KEY_LEFTCTRL) {
         left_ctrl_down = value == 1;
     } else if (code == KEY_OPTION && value == 1) {
@@ -92,4 +98,28 @@ std::vector<record> translation_model::tick()
     r.push_back(rel(REL_X, step_x * accel_multiplier()));
     r.push_back(syn());
     return r;
+}
+
+std::vector<uint16_t> translation_model::resync_releases(const code_set* keyboard,
+                                                         const code_set* spared) const
+{
+    code_set released = noted_down;
+    if (keyboard != nullptr)
+        released &= ~*keyboard;
+    if (spared != nullptr)
+        released &= ~*spared;
+    std::vector<uint16_t> codes;
+    for (size_t code = 0; code < released.size(); ++code)
+        if (released.test(code))
+            codes.push_back(static_cast<uint16_t>(code));
+    return codes;
+}
+
+std::optional<uint16_t> translation_model::sends(uint16_t code, int32_t mode)
+{
+    if (mode != 1)
+        return code;
+    if (find_arrow(code) != nullptr)
+        return std::nullopt;
+    return mouse_mode_code(code);
 }

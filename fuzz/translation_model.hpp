@@ -7,8 +7,14 @@
 
 #include "common/records.hpp"
 
+#include <bitset>
 #include <cstdint>
+#include <linux/input.h>
+#include <optional>
 #include <vector>
+
+// A set of key codes 0 to KEY_MAX.
+using code_set = std::bitset<KEY_MAX + 1>;
 
 struct translation_model {
     // The built-in tuning of the daemon.
@@ -22,6 +28,8 @@ struct translation_model {
     int32_t step_x = 0;
     int32_t step_y = 0;
     uint32_t accel_counter = 0;
+    // The codes handed on as down (value 1 or 2) and not since as up (0).
+    code_set noted_down;
 
     int32_t accel_multiplier() const
     {
@@ -32,4 +40,13 @@ struct translation_model {
     // What one key record or one tick sends, its SYN_REPORT included.
     std::vector<record> key(uint16_t code, int32_t value);
     std::vector<record> tick();
+
+    // The codes, in ascending order, that a resync releases: noted down,
+    // up in `keyboard` (every code, when the state could not be read) and
+    // not in `spared`. Each goes through key(code, 0).
+    std::vector<uint16_t> resync_releases(const code_set* keyboard, const code_set* spared) const;
+
+    // The key code that a record of `code` sends under `mode`; none for an
+    // arrow in mouse mode, which moves the pointer.
+    static std::optional<uint16_t> sends(uint16_t code, int32_t mode);
 };

@@ -14,6 +14,11 @@ void violation(const step_label& step, const char* format, ...)
         std::fprintf(stderr, "%s: ", step.fixed);
     else if (step.tick)
         std::fprintf(stderr, "step %zu (tick): ", step.index);
+    else if (step.resync && !step.released)
+        std::fprintf(stderr, "step %zu (drop): ", step.index);
+    else if (step.resync)
+        std::fprintf(stderr, "step %zu (drop, release %s %d): ", step.index,
+                     key_name(step.code).c_str(), step.value);
     else
         std::fprintf(stderr, "step %zu (%s %d): ", step.index, key_name(step.code).c_str(),
                      step.value);

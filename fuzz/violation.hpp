@@ -9,7 +9,9 @@ struct step_label {
     const char* fixed = nullptr; // a phase before the steps: "set-up", "start"
     size_t index = 0;
     bool tick = false;
-    uint16_t code = 0; // the key record's, when not a tick
+    bool resync = false;   // a drop's resync
+    bool released = false; // resync: `code` and `value` are the release at fault
+    uint16_t code = 0;     // the key record's, when neither a tick nor a resync
     int32_t value = 0;
 };
 

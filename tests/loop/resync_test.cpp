@@ -5,9 +5,9 @@
 // handled as down counts as released in the gap; the choice by a key state
 // is driven directly through release_keys_up.
 
+#include "common/gtest_records.hpp"
 #include "daemon/event_loop.hpp"
 #include "daemon/key_resync.hpp"
-#include "common/gtest_records.hpp"
 
 #include <gtest/gtest.h>
 

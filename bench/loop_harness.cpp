@@ -18,7 +18,7 @@ constexpr int device_fd = 4;
 
 int main(int argc, char** argv)
 {
-    if (load_settings(argc, argv) != 0)
+    if (load_settings(argc, argv).action != start_action::run)
         return 2;
     emulator_state.uinput_fd = device_fd;
     return run_event_loop(keyboard_fd);

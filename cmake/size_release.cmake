@@ -31,7 +31,7 @@ if(TAVREX_SIZE_RELEASE)
     target_link_libraries(tavrex-mouse-static PRIVATE tavrex_core tavrex_warnings)
     target_compile_options(tavrex-mouse-static PRIVATE -fno-exceptions -fno-rtti ${tavrex_size_compile_options})
     target_link_options(tavrex-mouse-static PRIVATE ${tavrex_size_link_options} -static)
-    install(TARGETS tavrex-mouse-static RUNTIME DESTINATION sbin)
+    install(TARGETS tavrex-mouse-static RUNTIME DESTINATION sbin COMPONENT static)
 
     enable_testing()
     # Both binaries start on their target (under the toolchain's emulator
@@ -41,7 +41,7 @@ if(TAVREX_SIZE_RELEASE)
         add_test(NAME ${binary}_starts COMMAND ${binary} 0)
         set_tests_properties(${binary}_starts PROPERTIES
             LABELS release
-            PASS_REGULAR_EXPRESSION "^usage: tavrex-mouse \\[repeat-rate-hz\\]\n$")
+            PASS_REGULAR_EXPRESSION "^usage: tavrex-mouse \\[--keyboard PATH\\] \\[repeat-rate-hz\\]\n$")
     endforeach()
     add_test(NAME release_binary_check
         COMMAND ${CMAKE_COMMAND}

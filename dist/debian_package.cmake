@@ -39,7 +39,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
 endif()
 
-set(TAVREX_PACKAGE_MAINTAINER "tavrex-mouse developers <tavrex-mouse@localhost>"
+set(TAVREX_PACKAGE_MAINTAINER "The tavrex-mouse developers <tavrex-mouse@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 
 set(CPACK_PACKAGE_NAME tavrex-mouse)
@@ -48,19 +48,29 @@ set(CPACK_PACKAGE_VENDOR "tavrex-mouse")
 set(CPACK_PACKAGE_CONTACT "${TAVREX_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard and mouse from a handheld's built-in keyboard")
 set(CPACK_PACKAGE_DESCRIPTION [=[A small daemon for Linux devices with a keyboard and no pointing device.
-It grabs /dev/input/event0, passes every key on through a virtual keyboard
-and mouse made with uinput, and has a mouse mode in which the arrows move
-the pointer, with acceleration, and three keys are the mouse buttons.
+It grabs the keyboard (/dev/input/event0, or the node given with
+--keyboard), passes every key on through a virtual keyboard and mouse made
+with uinput, and has a mouse mode in which the arrows move the pointer,
+with acceleration, and three keys are the mouse buttons.
 
-The package holds a systemd unit, an init script for SysV or busybox init,
-a udev rule that names the uinput node /dev/input/uinput and a
-modules-load.d entry for uinput.]=])
+The package holds systemd units (for event0, and a template for a keyboard
+at any path), an init script for SysV or busybox init, a udev rule that
+names the uinput node /dev/input/uinput and a modules-load.d entry for
+uinput.]=])
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAVREX_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${tavrex_deb_arch})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
+
+# The daemon and what goes with it, and the package's own files (component
+# deb), but not tavrex-mouse-static of a size-built tree (its own
+# component): the package's daemon is the one linked against the system's
+# C library.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};deb;/")
 
 # Install with DESTDIR, so that /etc lands in the package beside /usr.
 set(CPACK_SET_DESTDIR ON)

@@ -30,11 +30,16 @@ check "sh -n" sh -n "$work/installed"
 check "shellcheck" shellcheck -s sh "$work/installed"
 
 # Stand-ins: the daemon sleeps for as many seconds as its argument says;
-# the failing one ends at once; modprobe notes its call and makes the
+# the failing one notes its arguments, one a line, and ends at once; modprobe notes its call and makes the
 # kernel's uinput node, as loading the module would.
 cp "$(command -v sleep)" "$work/bin/tavrex-mouse"
 mkdir -p "$work/failing"
-printf '#!/bin/sh\nexit 1\n' >"$work/failing/tavrex-mouse"
+cat >"$work/failing/tavrex-mouse" <<'STANDIN'
+#!/bin/sh
+: >"$ARGS_LOG"
+for arg; do printf '%s\n' "$arg" >>"$ARGS_LOG"; done
+exit 1
+STANDIN
 chmod +x "$work/failing/tavrex-mouse"
 cat >"$work/bin/modprobe" <<'STANDIN'
 #!/bin/sh
@@ -68,7 +73,7 @@ run_cases() { # SHELL MODULE_STANDIN
     mkdir -p "$root/run" "$root/dev"
     make_script "$root/init" "$work/bin/tavrex-mouse" "$root"
     echo "RATE=300" >"$root/default"
-    export MODPROBE_LOG="$root/modprobe.log" KERNEL_UINPUT_NODE="$root/dev/uinput"
+    export MODPROBE_LOG="$root/modprobe.log" KERNEL_UINPUT_NODE="$root/dev/uinput" ARGS_LOG="$root/args"
     run() { PATH="$work/bin:$PATH" $shell "$root/init" "$@" >"$root/out" 2>&1; }
 
     # No uinput node at all: the module is loaded and the node linked.
@@ -110,9 +115,12 @@ run_cases() { # SHELL MODULE_STANDIN
     run start
     check "$shell: start over a stale pid file runs the daemon" [ $? -eq 0 -a "$(daemon_count)" -eq 1 ]
     check "$shell: no module load when the node is there" [ ! -s "$MODPROBE_LOG" ]
-    run restart
-    check "$shell: restart leaves one new daemon" \
-        [ $? -eq 0 -a "$(daemon_count)" -eq 1 -a "$(pid_in "$root")" != "$pid" ]
+    for action in restart force-reload; do
+        run $action
+        check "$shell: $action leaves one new daemon" \
+            [ $? -eq 0 -a "$(daemon_count)" -eq 1 -a "$(pid_in "$root")" != "$pid" ]
+        pid=$(pid_in "$root")
+    done
     run stop
 
     # A daemon that ends at once (as with a missing keyboard).
@@ -121,6 +129,16 @@ run_cases() { # SHELL MODULE_STANDIN
     check "$shell: start fails when the daemon ends at once" [ $? -eq 1 ]
     check "$shell: a failed start leaves no pid file" [ ! -e "$root/run/tavrex-mouse.pid" ]
     check "$shell: a failed start says so" grep -q "did not start" "$root/out"
+    check "$shell: without KEYBOARD the daemon gets the rate alone" [ "$(cat "$ARGS_LOG")" = 300 ]
+
+    # KEYBOARD names the node, as one argument whatever it holds.
+    printf '%s\n' 'RATE=300' 'KEYBOARD="/dev/input/by-id/usb-Some Board*-event-kbd"' >"$root/default"
+    run start
+    printf '%s\n' '--keyboard=/dev/input/by-id/usb-Some Board*-event-kbd' 300 >"$root/args.want"
+    check "$shell: KEYBOARD gives --keyboard=PATH before the rate" diff -u "$root/args.want" "$ARGS_LOG"
+    echo 'KEYBOARD=' >"$root/default"
+    run start
+    check "$shell: an empty KEYBOARD gives no option" [ ! -s "$ARGS_LOG" ]
 
     run frobnicate
     check "$shell: an unknown action is a usage error" [ $? -eq 2 ]

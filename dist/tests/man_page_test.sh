@@ -25,19 +25,28 @@ done
 
 # Each message as the source spells it; a message reworded in the source
 # without the page fails here twice.
+messages='Could not open uinput.
+Error creating Device
+Error sending Event
+usage: tavrex-mouse [--keyboard PATH] [repeat-rate-hz]
+Could not open keyboard 
+Keyboard read failed: 
+Keyboard wait failed: '
 old_ifs=$IFS
 IFS='
 '
-for message in \
-    'Could not open uinput.' \
-    'Error creating Device' \
-    'Error sending Event' \
-    'usage: tavrex-mouse [repeat-rate-hz]' \
-    'Could not open keyboard ' \
-    'Keyboard read failed: ' \
-    'Keyboard wait failed: '; do
+for message in $messages; do
     check "the source prints \"$message\"" grep -rqF -- "$message" "$src"
     check "DIAGNOSTICS explains \"$message\"" sh -c 'printf "%s\n" "$1" | sed -n "/^DIAGNOSTICS/,/^FILES/p" | grep -qF -- "$2"' - "$text" "$message"
+done
+
+# And the list is every message there is: each text that the source hands
+# to print() or report_failure() (the usage line through its constant), but
+# the version line of --version and the ": " between a path and its reason.
+written=$(grep -rhoE '(print\((STDOUT|STDERR)_FILENO, |report_failure\()"[^"]*"|usage_line\[\] = "[^"]*"' "$src" |
+    sed -e 's/^[^"]*"//' -e 's/"$//' -e 's/\\n$//' | grep '[A-Za-z]' | grep -vx 'tavrex-mouse ')
+for message in $written; do
+    check "\"$message\" is in the list of messages" sh -c 'printf "%s\n" "$1" | grep -qxF -- "$2"' - "$messages" "$message"
 done
 IFS=$old_ifs
 

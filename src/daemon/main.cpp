@@ -13,9 +13,30 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#ifndef TAVREX_VERSION
+#error "TAVREX_VERSION must be the project's version (a compile definition)"
+#endif
+
 namespace {
 
-constexpr char keyboard_path[] = "/dev/input/event0";
+constexpr char usage_line[] = "usage: tavrex-mouse [--keyboard PATH] [repeat-rate-hz]\n";
+
+constexpr char help_text[] =
+    "Passes every key of the keyboard on through a virtual keyboard and mouse.\n"
+    "Option switches mouse mode: the arrows move the pointer, Stop, End and Play\n"
+    "are the left, right and middle buttons. Left Ctrl + Option quits.\n"
+    "\n"
+    "  --keyboard PATH  the keyboard's event node, default /dev/input/event0.\n"
+    "                   Find it with evtest, in /proc/bus/input/devices (the\n"
+    "                   eventN in the Handlers of the keyboard's entry), or as\n"
+    "                   a link in /dev/input/by-id/ or /dev/input/by-path/\n"
+    "                   whose name ends in -event-kbd.\n"
+    "  repeat-rate-hz   pointer steps per second of a held arrow: default 20,\n"
+    "                   at most 100; a negative rate leaves it to the keyboard's\n"
+    "                   own repeat.\n"
+    "  --help, --version\n"
+    "\n"
+    "See tavrex-mouse(8).\n";
 
 void print(int fd, const char* text)
 {
@@ -24,9 +45,9 @@ void print(int fd, const char* text)
 
 // Opens the keyboard node for blocking reads. A handle that select cannot
 // watch is refused like a failed open, so it never reaches the loop.
-int open_keyboard()
+int open_keyboard(const char* path)
 {
-    const int fd = open(keyboard_path, O_RDONLY);
+    const int fd = open(path, O_RDONLY);
     if (fd >= FD_SETSIZE) {
         close(fd);
         errno = EMFILE;
@@ -41,16 +62,25 @@ int main(int argc, char** argv)
 {
     int keyboard_fd = -1;
 
-    if (load_settings(argc, argv) != 0) {
-        print(STDERR_FILENO, "usage: tavrex-mouse [repeat-rate-hz]\n");
-        return 2;
+    const command_line command = load_settings(argc, argv);
+    switch (command.action) {
+    case start_action::run: break;
+    case start_action::usage: print(STDERR_FILENO, usage_line); return 2;
+    case start_action::help:
+        print(STDOUT_FILENO, usage_line);
+        print(STDOUT_FILENO, help_text);
+        return 0;
+    case start_action::version: print(STDOUT_FILENO, "tavrex-mouse " TAVREX_VERSION "\n"); return 0;
     }
 
     emulator_state.uinput_fd = create_virtual_device();
 
-    keyboard_fd = open_keyboard();
+    keyboard_fd = open_keyboard(command.keyboard_path);
     if (keyboard_fd < 0) {
-        report_failure("Could not open keyboard /dev/input/event0: ", errno);
+        const int error = errno;
+        print(STDERR_FILENO, "Could not open keyboard ");
+        print(STDERR_FILENO, command.keyboard_path);
+        report_failure(": ", error);
         destroy_virtual_device(emulator_state.uinput_fd);
         return 1;
     }

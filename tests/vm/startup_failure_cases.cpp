@@ -65,14 +65,14 @@ const std::vector<startup_case> startup_table = {
      breakage::none,
      2,
      "",
-     "usage: tavrex-mouse [repeat-rate-hz]\n"},
+     "usage: tavrex-mouse [--keyboard PATH] [repeat-rate-hz]\n"},
     {"start-up: a rate that is not a number",
      {"fast"},
      nullptr,
      breakage::none,
      2,
      "",
-     "usage: tavrex-mouse [repeat-rate-hz]\n"},
+     "usage: tavrex-mouse [--keyboard PATH] [repeat-rate-hz]\n"},
 };
 
 void break_node(const startup_case& row)

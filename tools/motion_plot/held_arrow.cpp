@@ -44,7 +44,8 @@ std::vector<motion_sample> hold_right_arrow(int32_t rate_hz, int64_t duration_us
     std::string program = "tavrex-mouse";
     std::string rate = std::to_string(rate_hz);
     char* argv[] = {program.data(), rate.data(), nullptr};
-    if (load_settings(2, argv) != 0 || emulator_settings.repeat_interval_us == 0)
+    if (load_settings(2, argv).action != start_action::run ||
+        emulator_settings.repeat_interval_us == 0)
         return {};
     const int64_t interval_us = emulator_settings.repeat_interval_us;
 

@@ -5,6 +5,7 @@
 // the host looks for.
 
 #include <sys/reboot.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,7 +28,10 @@ int main(int argc, char** argv)
             uptime = 0;
         std::fclose(in);
     }
-    std::printf("tavrex-boot: %s started the cases %.1f s after the kernel\n", argv[1], uptime);
+    utsname machine{};
+    uname(&machine);
+    std::printf("tavrex-boot: %s started the cases %.1f s after the kernel, on %s\n", argv[1],
+                uptime, machine.machine);
     vm::boot_tally tally;
     int status = 1;
     try {

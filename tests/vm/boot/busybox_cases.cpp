@@ -44,6 +44,8 @@ pid_t wait_for_daemon(const std::string& keyboard)
 
 std::string stop_and_check(pid_t pid, const std::string& keyboard)
 {
+    if (!alive(pid))
+        throw failure("no daemon to stop");
     const command_result stopped = run_command({script, "stop"});
     if (stopped.status != 0)
         throw failure("stop exited " + std::to_string(stopped.status) + ": " + stopped.output);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 #include <thread>
 
@@ -101,26 +102,26 @@ int systemd_cases(boot_tally& tally)
         const auto killed_at = steady::now();
         const pid_t killed = first_pid;
         kill(killed, SIGKILL);
-        // The restart is the new process; holding the keyboard takes the
-        // sandbox's set-up on top, which is slow in an emulated VM.
-        pid_t next = 0;
-        if (!wait_until(after(start_limit), [&] {
-                next = main_pid(plain_unit);
-                return next > 0 && next != killed;
-            }))
-            throw failure("no new daemon after the kill (state " +
-                          property(plain_unit, "ActiveState") + ")");
-        const double took = std::chrono::duration<double>(steady::now() - killed_at).count();
-        const std::string restarted = seconds_since(killed_at);
         first_pid = wait_for_daemon(plain_unit, "/dev/input/event0", killed);
         const std::string holding = seconds_since(killed_at);
+        // systemd's own time of the new process's fork, on the same clock
+        // (CLOCK_MONOTONIC, in microseconds): no polling in the figure. The
+        // exec comes later, after the sandbox's set-up.
+        const double forked =
+            (std::stod("0" + property(plain_unit, "ExecMainStartTimestampMonotonic")) -
+             static_cast<double>(
+                 std::chrono::duration_cast<microseconds>(killed_at.time_since_epoch()).count())) /
+            1e6;
         const std::string restarts = property(plain_unit, "NRestarts");
-        if (took < 1.5 || took > 4.0)
-            throw failure("the new daemon came " + restarted + " after the kill");
+        char restarted[64];
+        std::snprintf(restarted, sizeof restarted, "%.2f s", forked);
+        if (forked < 1.9 || forked > 3.5)
+            throw failure(std::string("the new daemon was started ") + restarted +
+                          " after the kill");
         if (restarts == restarts_before)
             throw failure("NRestarts stayed " + restarts);
-        return "new daemon " + restarted + " after the kill, holding event0 at " + holding +
-               " (NRestarts " + restarts + "); " + keys_flow(first);
+        return std::string("restarted ") + restarted + " after the kill, holding event0 at " +
+               holding + " (NRestarts " + restarts + "); " + keys_flow(first);
     });
 
     tally.run("systemd: the quit chord stops it and it stays stopped", [&] {

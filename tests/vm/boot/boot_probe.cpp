@@ -4,57 +4,44 @@
 #include <linux/input.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "../child_process.hpp"
+#include "../daemon_fixture.hpp"
 #include "../event_reader.hpp"
 #include "../input_nodes.hpp"
 
 namespace vm {
+namespace {
+
+std::string command_line(const std::vector<std::string>& argv)
+{
+    std::string line;
+    for (const auto& arg : argv)
+        line += (line.empty() ? "" : " ") + arg;
+    return "`" + line + "`";
+}
+
+} // namespace
 
 command_result run_command(const std::vector<std::string>& argv)
 {
     // A file, not a pipe: a daemon started in the background by the
     // command inherits its output, and a pipe would stay open with it.
-    char path[] = "/tmp/tavrex-boot-command-XXXXXX";
-    const int out = mkstemp(path);
-    if (out < 0)
-        throw failure(std::string("mkstemp: ") + std::strerror(errno));
-    unlink(path);
-    std::vector<char*> args;
-    for (const auto& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        throw failure(std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) {
-        const int null_fd = open("/dev/null", O_RDONLY);
-        dup2(null_fd, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int wait_status = 0;
-    while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-    }
-    std::string output;
-    char buffer[4096];
-    ssize_t got;
-    lseek(out, 0, SEEK_SET);
-    while ((got = read(out, buffer, sizeof buffer)) > 0)
-        output.append(buffer, static_cast<std::size_t>(got));
-    close(out);
-    const int status =
-        WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    return {status, output};
+    child_process command(argv.front(), {argv.begin() + 1, argv.end()}, capture::file);
+    if (!command.wait_exit(after(start_limit)))
+        throw failure(command_line(argv) + " did not end within " +
+                      std::to_string(start_limit.count()) + " s: " + quoted(command.out()));
+    if (command.exit_status() < 0)
+        throw failure(command_line(argv) + " " + command.how_it_ended() + ": " +
+                      quoted(command.out()));
+    return {command.exit_status(), command.out()};
 }
 
 std::string run_checked(const std::vector<std::string>& argv)
@@ -62,13 +49,9 @@ std::string run_checked(const std::vector<std::string>& argv)
     command_result result = run_command(argv);
     while (!result.output.empty() && result.output.back() == '\n')
         result.output.pop_back();
-    if (result.status != 0) {
-        std::string line;
-        for (const auto& arg : argv)
-            line += (line.empty() ? "" : " ") + arg;
-        throw failure("`" + line + "` exited " + std::to_string(result.status) + ": " +
+    if (result.status != 0)
+        throw failure(command_line(argv) + " exited " + std::to_string(result.status) + ": " +
                       result.output);
-    }
     return result.output;
 }
 
@@ -121,31 +104,33 @@ bool grabbed(const std::string& node)
     return busy;
 }
 
-std::string keys_flow(boot_keyboard& keyboard)
+std::string keys_flow(source_keyboard& keyboard)
 {
-    const std::string event = find_event_device(emulator_name);
+    const std::string event = find_event_device(daemon_device_name);
     if (event.empty())
-        throw failure("no device \"" + emulator_name + "\"");
+        throw failure("no device \"" + daemon_device_name + "\"");
     event_reader reader(open_event_device(event, O_RDONLY | O_NONBLOCK));
     // Keys sent before the daemon opened the keyboard never reach it: a
     // marker that comes back says that its loop reads now.
+    const report marker_down{key(marker_key, 1)};
+    const report marker_up{key(marker_key, 0)};
     const deadline end = after(start_limit);
     for (bool answered = false; !answered;) {
         if (steady::now() >= end)
             throw failure("the daemon never answered a key on " + event);
-        keyboard.tap(KEY_F12);
+        keyboard.tap(marker_key);
         while (auto next = reader.next(std::min(end, after(milliseconds(200)))))
-            answered = answered || next->records == report{key(KEY_F12, 0)};
+            answered = answered || next->records == marker_up;
     }
     // Late answers to earlier markers are passed over.
     keyboard.tap(KEY_A);
     std::vector<report> got;
-    const deadline reply = after(std::chrono::seconds(5));
+    const deadline reply = after(reply_limit);
     while (got.size() < 2) {
         auto next = reader.next(reply);
         if (!next)
             break;
-        if (next->records != report{key(KEY_F12, 1)} && next->records != report{key(KEY_F12, 0)})
+        if (next->records != marker_down && next->records != marker_up)
             got.push_back(next->records);
     }
     const std::vector<report> want = {{key(KEY_A, 1)}, {key(KEY_A, 0)}};

@@ -5,47 +5,31 @@
 
 #include <sys/types.h>
 
-#include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
 #include "../deadline.hpp"
 #include "../failure.hpp"
-#include "boot_keyboard.hpp"
+#include "../source_keyboard.hpp"
 
 namespace vm {
 
-inline const std::string emulator_name = "Tavrex Mouse Emulator";
-
-// Generous: the VM emulates its processor in software, on a busy host.
-inline constexpr auto start_limit = std::chrono::seconds(20);
-
-// Every case line and the closing count.
-struct boot_tally {
-    int passed = 0;
-    int failed = 0;
-    template <class body>
-    void run(const std::string& name, body&& check)
-    {
-        try {
-            const std::string detail = check();
-            ++passed;
-            std::printf("ok   %s%s%s\n", name.c_str(), detail.empty() ? "" : ": ", detail.c_str());
-        } catch (const std::exception& fault) {
-            ++failed;
-            std::printf("FAIL %s: %s\n", name.c_str(), fault.what());
-        }
-        std::fflush(stdout);
-    }
-};
+// The boot cases' keyboards, made through the kernel's /dev/uinput (the
+// install's /dev/input/uinput link is not taken for granted). The first is
+// event0, the plain unit's and the init script's default; the second gets a
+// path of its own from a link, as by-id or by-path would give it.
+inline constexpr const char* first_keyboard_name = "Tavrex Boot Keyboard A";
+inline constexpr const char* second_keyboard_name = "Tavrex Boot Keyboard B";
+inline constexpr const char* kernel_uinput = "/dev/uinput";
+inline const std::string second_keyboard_path = "/dev/input/tavrex-boot-keyboard";
 
 struct command_result {
-    int status;         // the exit status, or 128 + the signal
+    int status;         // the exit status
     std::string output; // standard output and error together
 };
 // Runs a program (a full path) and waits for it alone: a daemon that it
-// starts in the background keeps none of its output open.
+// starts in the background keeps none of its output open. Throws a failure
+// unless it exits within the start limit.
 command_result run_command(const std::vector<std::string>& argv);
 // The same, throwing a failure unless it exits 0; returns its output
 // without the last line end.
@@ -61,10 +45,10 @@ std::string status_field(pid_t pid, const std::string& field);
 // succeeds is released at once.
 bool grabbed(const std::string& node);
 
-// Taps marker keys on the keyboard until the virtual device answers, then
-// a letter, and returns what came of it ("KEY_A through event1"); throws
-// a failure unless the letter came through as itself.
-std::string keys_flow(boot_keyboard& keyboard);
+// Taps the marker key on the keyboard until the virtual device answers,
+// then a letter, and returns what came of it ("KEY_A through event1");
+// throws a failure unless the letter came through as itself.
+std::string keys_flow(source_keyboard& keyboard);
 
 // "2.04 s"
 std::string seconds_since(steady::time_point start);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "../daemon_fixture.hpp"
 #include "../input_nodes.hpp"
 #include "boot_cases.hpp"
 #include "boot_probe.hpp"
@@ -19,9 +20,10 @@ namespace {
 const std::string script = "/etc/init.d/tavrex-mouse";
 const std::string pid_file = "/var/run/tavrex-mouse.pid";
 const std::string defaults = "/etc/default/tavrex-mouse";
-const std::string second_keyboard_path = "/dev/input/tavrex-boot-keyboard";
 // The rcS that started the cases goes on to the daemon's script once this is there.
 const std::string keyboard_ready = "/tmp/tavrex-boot-keyboard-ready";
+// There once the rcS has run its last script.
+const std::string boot_started = "/tmp/tavrex-boot-started";
 
 pid_t pid_from_file()
 {
@@ -51,7 +53,8 @@ std::string stop_and_check(pid_t pid, const std::string& keyboard)
         throw failure("stop exited " + std::to_string(stopped.status) + ": " + stopped.output);
     if (!wait_until(after(start_limit), [&] { return !alive(pid); }))
         throw failure("the daemon still runs after stop");
-    if (!wait_until(after(start_limit), [&] { return find_event_device(emulator_name).empty(); }))
+    if (!wait_until(after(start_limit),
+                    [&] { return find_event_device(daemon_device_name).empty(); }))
         throw failure("its virtual device is still there");
     if (grabbed(keyboard))
         throw failure(keyboard + " is still grabbed");
@@ -64,23 +67,25 @@ std::string stop_and_check(pid_t pid, const std::string& keyboard)
 
 } // namespace
 
-int busybox_cases(boot_tally& tally)
+void busybox_cases(case_runner& cases)
 {
-    boot_keyboard first(first_keyboard_name);
+    source_keyboard first(kernel_uinput, first_keyboard_name);
     std::ofstream(keyboard_ready).put('\n');
     pid_t pid = 0;
 
-    tally.run("busybox: rcS started the daemon for event0 and keys flow", [&] {
+    cases.run("busybox: rcS started the daemon for event0 and keys flow", [&] {
         if (first.event() != "event0")
             throw failure("the test keyboard is " + first.event() + ", not event0");
         pid = wait_for_daemon("/dev/input/event0");
+        if (!wait_until(after(start_limit), [] { return access(boot_started.c_str(), F_OK) == 0; }))
+            throw failure("the rcS never came to its last script");
         const std::string flow = keys_flow(first);
         if (!grabbed("/dev/input/event0"))
             throw failure("the daemon holds event0 but has not grabbed it");
         return "pid " + std::to_string(pid) + "; " + flow + "; event0 grabbed";
     });
 
-    tally.run("busybox: status says it runs", [&] {
+    cases.run("busybox: status says it runs", [&] {
         const command_result status = run_command({script, "status"});
         const std::string want = "running (pid " + std::to_string(pid) + ")";
         if (status.status != 0 || status.output.find(want) == std::string::npos)
@@ -89,11 +94,11 @@ int busybox_cases(boot_tally& tally)
         return "status 0: " + status.output.substr(0, status.output.find('\n'));
     });
 
-    tally.run("busybox: stop ends it and frees the keyboard",
+    cases.run("busybox: stop ends it and frees the keyboard",
               [&] { return stop_and_check(pid, "/dev/input/event0"); });
 
-    tally.run("busybox: KEYBOARD= in " + defaults + " picks a keyboard at another path", [&] {
-        boot_keyboard second(second_keyboard_name);
+    cases.run("busybox: KEYBOARD= in " + defaults + " picks a keyboard at another path", [&] {
+        source_keyboard second(kernel_uinput, second_keyboard_name);
         // No udev here: the link stands in for a by-id or by-path one.
         unlink(second_keyboard_path.c_str());
         if (symlink(second.event().c_str(), second_keyboard_path.c_str()) != 0)
@@ -115,8 +120,6 @@ int busybox_cases(boot_tally& tally)
         return "holds " + second_keyboard_path + " (" + second.event() + "), not event0; " + flow +
                "; stop: " + stopped;
     });
-
-    return tally.failed == 0 && tally.passed > 0 ? 0 : 1;
 }
 
 } // namespace vm

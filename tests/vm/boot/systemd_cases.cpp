@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "../daemon_fixture.hpp"
 #include "boot_cases.hpp"
 #include "boot_probe.hpp"
 
@@ -17,7 +18,6 @@ namespace {
 
 const std::string systemctl = "/bin/systemctl";
 const std::string plain_unit = "tavrex-mouse.service";
-const std::string second_keyboard_path = "/dev/input/tavrex-boot-keyboard";
 
 std::string property(const std::string& unit, const std::string& name)
 {
@@ -70,15 +70,15 @@ std::string sandbox_in_force(pid_t pid)
 
 } // namespace
 
-int systemd_cases(boot_tally& tally)
+void systemd_cases(case_runner& cases)
 {
     // The keyboard appears as soon as the cases start: the plain unit waits
     // for event0, so this is also the case of a keyboard that comes late.
     const auto plugged_at = steady::now();
-    boot_keyboard first(first_keyboard_name);
+    source_keyboard first(kernel_uinput, first_keyboard_name);
     pid_t first_pid = 0;
 
-    tally.run("systemd: tavrex-mouse.service starts for event0 and keys flow", [&] {
+    cases.run("systemd: tavrex-mouse.service starts for event0 and keys flow", [&] {
         if (first.event() != "event0")
             throw failure("the test keyboard is " + first.event() + ", not event0");
         first_pid = wait_for_daemon(plain_unit, "/dev/input/event0");
@@ -89,13 +89,13 @@ int systemd_cases(boot_tally& tally)
         return "running " + started + " after event0 appeared; " + flow + "; event0 grabbed";
     });
 
-    tally.run("systemd: the sandbox of tavrex-mouse.service is in force", [&] {
+    cases.run("systemd: the sandbox of tavrex-mouse.service is in force", [&] {
         if (!alive(first_pid))
             throw failure("no daemon to look at");
         return sandbox_in_force(first_pid);
     });
 
-    tally.run("systemd: SIGKILL is restarted after about 2 s", [&] {
+    cases.run("systemd: SIGKILL is restarted after about 2 s", [&] {
         if (!alive(first_pid))
             throw failure("no daemon to kill");
         const std::string restarts_before = property(plain_unit, "NRestarts");
@@ -126,7 +126,7 @@ int systemd_cases(boot_tally& tally)
                holding + " (NRestarts " + restarts + "); " + keys_flow(first);
     });
 
-    tally.run("systemd: the quit chord stops it and it stays stopped", [&] {
+    cases.run("systemd: the quit chord stops it and it stays stopped", [&] {
         if (!alive(first_pid))
             throw failure("no daemon to quit");
         const std::string restarts_before = property(plain_unit, "NRestarts");
@@ -151,11 +151,11 @@ int systemd_cases(boot_tally& tally)
     const std::string instance =
         "tavrex-mouse@" + run_checked({"/bin/systemd-escape", "--path", second_keyboard_path}) +
         ".service";
-    std::optional<boot_keyboard> second;
-    tally.run("systemd: " + instance + " starts when its keyboard appears", [&] {
+    std::optional<source_keyboard> second;
+    cases.run("systemd: " + instance + " starts when its keyboard appears", [&] {
         run_checked({systemctl, "enable", "--now", "--no-block", instance});
         const auto plugged = steady::now();
-        boot_keyboard& keyboard = second.emplace(second_keyboard_name);
+        source_keyboard& keyboard = second.emplace(kernel_uinput, second_keyboard_name);
         const pid_t pid = wait_for_daemon(instance, second_keyboard_path);
         const std::string started = seconds_since(plugged);
         const std::string flow = keys_flow(keyboard);
@@ -167,7 +167,7 @@ int systemd_cases(boot_tally& tally)
                ") appeared; " + flow + "; " + sandbox_in_force(pid);
     });
 
-    tally.run("systemd: the instance stops when its keyboard goes", [&] {
+    cases.run("systemd: the instance stops when its keyboard goes", [&] {
         if (!second)
             throw failure("no second keyboard");
         const auto unplugged = steady::now();
@@ -177,7 +177,7 @@ int systemd_cases(boot_tally& tally)
                property(instance, "Result") + ")";
     });
 
-    tally.run("systemd: the instance starts again when its keyboard comes back", [&] {
+    cases.run("systemd: the instance starts again when its keyboard comes back", [&] {
         if (!second)
             throw failure("no second keyboard");
         const auto plugged = steady::now();
@@ -187,8 +187,6 @@ int systemd_cases(boot_tally& tally)
         return "running " + started + " after the keyboard came back (" + second->event() + "); " +
                keys_flow(*second);
     });
-
-    return tally.failed == 0 && tally.passed > 0 ? 0 : 1;
 }
 
 } // namespace vm

@@ -16,6 +16,11 @@
 namespace vm {
 namespace {
 
+// The cases start early in the boot, and the plain unit comes after
+// sysinit.target: in the emulated VM that is most of 20 s after event0
+// appeared (19 s measured), and a busy host makes it longer.
+constexpr auto boot_limit = std::chrono::seconds(120);
+
 const std::string systemctl = "/bin/systemctl";
 const std::string plain_unit = "tavrex-mouse.service";
 
@@ -30,10 +35,11 @@ pid_t main_pid(const std::string& unit)
 }
 
 // The unit's daemon once it runs and holds its keyboard; throws at the limit.
-pid_t wait_for_daemon(const std::string& unit, const std::string& keyboard, pid_t not_this = 0)
+pid_t wait_for_daemon(const std::string& unit, const std::string& keyboard, pid_t not_this = 0,
+                      microseconds limit = start_limit)
 {
     pid_t pid = 0;
-    if (!wait_until(after(start_limit), [&] {
+    if (!wait_until(after(limit), [&] {
             pid = main_pid(unit);
             return pid > 0 && pid != not_this && holds(pid, keyboard);
         }))
@@ -81,7 +87,7 @@ void systemd_cases(case_runner& cases)
     cases.run("systemd: tavrex-mouse.service starts for event0 and keys flow", [&] {
         if (first.event() != "event0")
             throw failure("the test keyboard is " + first.event() + ", not event0");
-        first_pid = wait_for_daemon(plain_unit, "/dev/input/event0");
+        first_pid = wait_for_daemon(plain_unit, "/dev/input/event0", 0, boot_limit);
         const std::string started = seconds_since(plugged_at);
         const std::string flow = keys_flow(first);
         if (!grabbed("/dev/input/event0"))

@@ -154,11 +154,19 @@ bool child_process::wait_exit(deadline end)
 
 bool child_process::has_open(const std::string& path) const
 {
+    return process_has_open(pid_, path);
+}
+
+bool process_has_open(pid_t pid, const std::string& path)
+{
     std::error_code error;
-    const std::filesystem::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+    std::filesystem::path target = std::filesystem::canonical(path, error);
+    if (error)
+        target = path;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
     for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
         std::error_code gone;
-        if (std::filesystem::read_symlink(entry.path(), gone) == path)
+        if (std::filesystem::read_symlink(entry.path(), gone) == target)
             return true;
     }
     return false;

@@ -75,6 +75,10 @@ private:
     std::string err_;
 };
 
+// Whether a process has a file open under this path, from /proc/<pid>/fd;
+// a link is followed first, so that a by-id name finds its node.
+bool process_has_open(pid_t pid, const std::string& path);
+
 // Output as a case line shows it: in quotes, with line ends as \n.
 std::string quoted(const std::string& text);
 

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 #include "../child_process.hpp"
@@ -53,21 +52,6 @@ std::string run_checked(const std::vector<std::string>& argv)
         throw failure(command_line(argv) + " exited " + std::to_string(result.status) + ": " +
                       result.output);
     return result.output;
-}
-
-bool holds(pid_t pid, const std::string& node)
-{
-    std::error_code error;
-    const auto target = std::filesystem::canonical(node, error);
-    if (error)
-        return false;
-    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
-    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
-        std::error_code gone;
-        if (std::filesystem::read_symlink(entry.path(), gone) == target)
-            return true;
-    }
-    return false;
 }
 
 bool alive(pid_t pid)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../child_process.hpp"
 #include "../deadline.hpp"
 #include "../failure.hpp"
 #include "../source_keyboard.hpp"
@@ -35,8 +36,7 @@ command_result run_command(const std::vector<std::string>& argv);
 // without the last line end.
 std::string run_checked(const std::vector<std::string>& argv);
 
-// Whether the process has this node open (a link is followed first).
-bool holds(pid_t pid, const std::string& node);
+// Running: not ended, nor ended and waiting to be reaped.
 bool alive(pid_t pid);
 // "Seccomp" → "2", from /proc/<pid>/status.
 std::string status_field(pid_t pid, const std::string& field);

@@ -38,7 +38,7 @@ pid_t wait_for_daemon(const std::string& keyboard)
     pid_t pid = 0;
     if (!wait_until(after(start_limit), [&] {
             pid = pid_from_file();
-            return alive(pid) && holds(pid, keyboard);
+            return alive(pid) && process_has_open(pid, keyboard);
         }))
         throw failure("no daemon holds " + keyboard + " (pid file: " + std::to_string(pid) + ")");
     return pid;
@@ -108,7 +108,7 @@ void busybox_cases(case_runner& cases)
         if (started.status != 0)
             throw failure("start exited " + std::to_string(started.status) + ": " + started.output);
         const pid_t second_pid = wait_for_daemon(second_keyboard_path);
-        if (holds(second_pid, "/dev/input/event0"))
+        if (process_has_open(second_pid, "/dev/input/event0"))
             throw failure("the daemon holds event0 too");
         const std::string flow = keys_flow(second);
         if (!grabbed(second.node()))

@@ -41,7 +41,7 @@ pid_t wait_for_daemon(const std::string& unit, const std::string& keyboard, pid_
     pid_t pid = 0;
     if (!wait_until(after(limit), [&] {
             pid = main_pid(unit);
-            return pid > 0 && pid != not_this && holds(pid, keyboard);
+            return pid > 0 && pid != not_this && process_has_open(pid, keyboard);
         }))
         throw failure(unit + " did not come to hold " + keyboard + " (state " +
                       property(unit, "ActiveState") + "/" + property(unit, "SubState") +
@@ -167,7 +167,7 @@ void systemd_cases(case_runner& cases)
         const std::string flow = keys_flow(keyboard);
         if (!grabbed(keyboard.node()))
             throw failure("the daemon holds " + keyboard.node() + " but has not grabbed it");
-        if (holds(pid, "/dev/input/event0"))
+        if (process_has_open(pid, "/dev/input/event0"))
             throw failure("the instance holds event0 too");
         return "running " + started + " after " + second_keyboard_path + " (" + keyboard.event() +
                ") appeared; " + flow + "; " + sandbox_in_force(pid);

@@ -23,12 +23,26 @@ void make_pipe(int ends[2])
 
 } // namespace
 
-child_process::child_process(const std::string& path, const std::vector<std::string>& args)
+child_process::child_process(const std::string& path, const std::vector<std::string>& args,
+                             capture how)
+    : to_file_(how == capture::file)
 {
     int out[2];
     int err[2];
-    make_pipe(out);
-    make_pipe(err);
+    if (to_file_) {
+        char name[] = "/tmp/tavrex-vm-output-XXXXXX";
+        out[0] = mkostemp(name, O_CLOEXEC);
+        if (out[0] < 0)
+            throw failure(std::string("mkostemp: ") + std::strerror(errno));
+        unlink(name);
+        // The child writes at the handle's offset; the parent reads with
+        // pread, which leaves it alone.
+        out[1] = err[1] = out[0];
+        err[0] = -1;
+    } else {
+        make_pipe(out);
+        make_pipe(err);
+    }
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
@@ -51,8 +65,10 @@ child_process::child_process(const std::string& path, const std::vector<std::str
         (void)!write(2, message, sizeof message - 1);
         _exit(127);
     }
-    close(out[1]);
-    close(err[1]);
+    if (!to_file_) {
+        close(out[1]);
+        close(err[1]);
+    }
     out_fd_ = out[0];
     err_fd_ = err[0];
 }
@@ -71,6 +87,18 @@ child_process::~child_process()
 
 void child_process::drain(deadline end)
 {
+    if (to_file_) {
+        // A file is always readable; what is new lies past what was read.
+        char buffer[4096];
+        ssize_t got;
+        while ((got = pread(out_fd_, buffer, sizeof buffer, static_cast<off_t>(out_.size()))) > 0)
+            out_.append(buffer, static_cast<std::size_t>(got));
+        if (steady::now() < end) {
+            timespec pause{0, 2000000};
+            nanosleep(&pause, nullptr);
+        }
+        return;
+    }
     pollfd watch[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
     const timespec left = remaining(end);
     if (ppoll(watch, 2, &left, nullptr) <= 0)
@@ -107,7 +135,7 @@ bool child_process::wait_exit(deadline end)
 {
     // Both streams reach end of file when the child ends; the child is then
     // reaped, polled briefly because the close can come just before the exit.
-    while ((out_fd_ >= 0 || err_fd_ >= 0) && steady::now() < end)
+    while (!to_file_ && (out_fd_ >= 0 || err_fd_ >= 0) && steady::now() < end)
         drain(end);
     const bool ended = wait_until(end, [&] {
         if (reaped_)
@@ -119,16 +147,26 @@ bool child_process::wait_exit(deadline end)
             exit_status_ = WEXITSTATUS(wait_status_);
         return true;
     });
+    if (to_file_)
+        drain(steady::now());
     return ended;
 }
 
 bool child_process::has_open(const std::string& path) const
 {
+    return process_has_open(pid_, path);
+}
+
+bool process_has_open(pid_t pid, const std::string& path)
+{
     std::error_code error;
-    const std::filesystem::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+    std::filesystem::path target = std::filesystem::canonical(path, error);
+    if (error)
+        target = path;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
     for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
         std::error_code gone;
-        if (std::filesystem::read_symlink(entry.path(), gone) == path)
+        if (std::filesystem::read_symlink(entry.path(), gone) == target)
             return true;
     }
     return false;

@@ -13,9 +13,21 @@
 
 namespace vm {
 
+// Where the child's output goes.
+enum class capture {
+    // A pipe per stream, read as it comes; the streams end when the child
+    // and everything it started have closed them.
+    pipes,
+    // Both streams into one unlinked file, read as it grows: for a command
+    // (an init script's start) that leaves a daemon running in the
+    // background with its output, which would keep a pipe open for ever.
+    file,
+};
+
 class child_process {
 public:
-    child_process(const std::string& path, const std::vector<std::string>& args);
+    child_process(const std::string& path, const std::vector<std::string>& args,
+                  capture how = capture::pipes);
     // A child still running is killed and reaped, so no case leaves one behind.
     ~child_process();
     child_process(const child_process&) = delete;
@@ -46,7 +58,7 @@ public:
     std::string how_it_ended() const;
     int exit_status() const { return exit_status_; } // -1 unless it exited
     const std::string& out() const { return out_; }
-    const std::string& err() const { return err_; }
+    const std::string& err() const { return err_; } // empty with capture::file
 
 private:
     void drain(deadline end);
@@ -54,6 +66,7 @@ private:
     pid_t pid_ = -1;
     int out_fd_ = -1;
     int err_fd_ = -1;
+    bool to_file_ = false;
     bool reaped_ = false;
     int wait_status_ = 0;
     rusage usage_{};
@@ -61,6 +74,10 @@ private:
     std::string out_;
     std::string err_;
 };
+
+// Whether a process has a file open under this path, from /proc/<pid>/fd;
+// a link is followed first, so that a by-id name finds its node.
+bool process_has_open(pid_t pid, const std::string& path);
 
 // Output as a case line shows it: in quotes, with line ends as \n.
 std::string quoted(const std::string& text);

@@ -21,7 +21,8 @@ namespace {
 
 } // namespace
 
-source_keyboard::source_keyboard(const std::string& uinput_path) : uinput_path_(uinput_path)
+source_keyboard::source_keyboard(const std::string& uinput_path, const std::string& name)
+    : uinput_path_(uinput_path), name_(name)
 {
     plug_in();
 }
@@ -42,7 +43,7 @@ void source_keyboard::plug_in()
         fail_with_errno("UI_SET_KEYBIT");
 
     uinput_setup setup{};
-    std::strncpy(setup.name, name, sizeof setup.name - 1);
+    std::strncpy(setup.name, name_.c_str(), sizeof setup.name - 1);
     setup.id.bustype = BUS_VIRTUAL;
     setup.id.vendor = 0x7a7a;
     setup.id.product = 0x0001;
@@ -52,7 +53,7 @@ void source_keyboard::plug_in()
         fail_with_errno("UI_DEV_CREATE");
 
     // The evdev node is made while UI_DEV_CREATE runs; find it by our name.
-    event_ = wait_for_event_device(name, after(std::chrono::seconds(10)));
+    event_ = wait_for_event_device(name_, after(std::chrono::seconds(10)));
     numbers_ = event_device_numbers(event_);
 }
 
@@ -80,7 +81,7 @@ void source_keyboard::send(const std::vector<record>& packet)
     events.push_back(to_event(syn()));
     const std::size_t bytes = events.size() * sizeof(input_event);
     if (write(fd_, events.data(), bytes) != static_cast<ssize_t>(bytes))
-        fail_with_errno("writing to the source keyboard");
+        fail_with_errno("writing to " + name_);
 }
 
 } // namespace vm

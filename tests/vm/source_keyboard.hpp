@@ -1,7 +1,9 @@
 #pragma once
 // The keyboard the daemon grabs: a uinput device of our own with every key
 // code from 1 to 255 and KEY_OPTION, and no autorepeat of its own, so the
-// only repeats are the ones a case sends.
+// only repeats are the ones a case sends. The boot cases make two, each
+// under a name of its own, so that a udev rule can give one a path of its
+// own as by-id would.
 
 #include <sys/types.h>
 
@@ -16,9 +18,10 @@ namespace vm {
 
 class source_keyboard {
 public:
-    static constexpr const char* name = "Tavrex Test Keyboard";
+    static constexpr const char* default_name = "Tavrex Test Keyboard";
 
-    explicit source_keyboard(const std::string& uinput_path);
+    explicit source_keyboard(const std::string& uinput_path,
+                             const std::string& name = default_name);
     ~source_keyboard();
     source_keyboard(const source_keyboard&) = delete;
     source_keyboard& operator=(const source_keyboard&) = delete;
@@ -37,11 +40,16 @@ public:
     // A keyboard again after unplug(), at a new evdev node with new numbers.
     void plug_in();
 
+    bool plugged() const { return fd_ >= 0; }
+    // "event5", or "" while unplugged.
     const std::string& event() const { return event_; }
+    // "/dev/input/event5", where the kernel's devtmpfs or udev puts it.
+    std::string node() const { return "/dev/input/" + event_; }
     dev_t numbers() const { return numbers_; }
 
 private:
     std::string uinput_path_;
+    std::string name_;
     int fd_ = -1;
     std::string event_;
     dev_t numbers_ = 0;

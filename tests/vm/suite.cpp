@@ -2,16 +2,6 @@
 
 namespace vm {
 
-bool suite_context::selected(const std::string& name) const
-{
-    if (only.empty())
-        return true;
-    for (const auto& part : only)
-        if (name.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
 bool run_suite(const suite_options& options, const std::vector<std::string>& daemons,
                source_keyboard& keyboard)
 {
@@ -20,8 +10,8 @@ bool run_suite(const suite_options& options, const std::vector<std::string>& dae
     for (const auto& daemon : daemons) {
         std::printf("daemon %s\n", daemon.c_str());
         std::fflush(stdout);
-        suite_context suite{daemon, options.evemu_describe, keyboard, options.only,
-                            options.expect_machine};
+        suite_context suite{
+            {options.only}, daemon, options.evemu_describe, keyboard, options.expect_machine};
         machine_cases(suite);
         identity_cases(suite);
         key_cases(suite);
@@ -34,8 +24,7 @@ bool run_suite(const suite_options& options, const std::vector<std::string>& dae
         // keyboard, and the cases after them run on a new one.
         fault_cases(suite);
         startup_failure_cases(suite);
-        std::printf("%d passed, %d failed\n", suite.passed, suite.failed);
-        std::fflush(stdout);
+        suite.print_tally();
         all_passed = all_passed && suite.failed == 0;
         ran += suite.passed + suite.failed;
     }

@@ -5,12 +5,18 @@
 //                   [--expect-machine PREFIX] DAEMON...
 //   tavrex_vm demo DAEMON
 //   tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND
+//   tavrex_vm boot-systemd
+//   tavrex_vm boot-busybox
 //
 // suite: a source keyboard made through uinput stands in for the device's
 // keyboard, the daemon runs against it as on the device, and every case
 // reads the daemon's virtual device back through evdev; once per daemon.
 // --only runs the cases whose name holds NAME (repeatable). Exits 0 only
 // when every case passed and at least one ran.
+// boot-systemd, boot-busybox: the boot cases, started by the init under
+// test (a unit of the test's boot target; an rcS script before the
+// daemon's), against the daemon that the init started from the staged
+// install; they print the job-status line themselves.
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "boot/boot_cases.hpp"
 #include "modes.hpp"
 #include "suite.hpp"
 #include "vm_setup.hpp"
@@ -28,7 +35,8 @@ constexpr const char* usage_text =
     "usage: tavrex_vm suite [--only NAME]... [--evemu-describe PATH] [--expect-machine PREFIX] "
     "DAEMON...\n"
     "       tavrex_vm demo DAEMON\n"
-    "       tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND\n";
+    "       tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND\n"
+    "       tavrex_vm boot-systemd | boot-busybox\n";
 
 int usage()
 {
@@ -134,5 +142,10 @@ int main(int argc, char** argv)
         return demo_mode(args);
     if (mode == "latency")
         return latency_mode(args);
+    // The boot cases set nothing up: they see the system as the init left it.
+    const bool boot_mode = mode == "boot-systemd" || mode == "boot-busybox";
+    if (boot_mode && args.options.empty() && args.operands.empty())
+        return vm::boot_cases(mode == "boot-systemd" ? vm::init_system::systemd
+                                                     : vm::init_system::busybox);
     return usage();
 }

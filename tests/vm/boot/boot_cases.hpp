@@ -1,0 +1,21 @@
+#pragma once
+// The boot cases: the daemon started by a real init in the VM, from this
+// tree's staged install, and looked at from outside as a user would.
+
+#include "../case_runner.hpp"
+
+namespace vm {
+
+enum class init_system { systemd, busybox };
+
+// Runs the cases under that init and prints their lines, the tally and the
+// job-status line that tools/vm/run looks for; under busybox init, which
+// has no one else to do it, then powers the VM off. Returns the status.
+int boot_cases(init_system init);
+
+// The groups, one per init: each case leaves the system as the next one
+// expects, so they run in order on one boot and take no filter.
+void systemd_cases(case_runner& cases);
+void busybox_cases(case_runner& cases);
+
+} // namespace vm

@@ -1,0 +1,135 @@
+#include "boot_probe.hpp"
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "../child_process.hpp"
+#include "../daemon_fixture.hpp"
+#include "../event_reader.hpp"
+#include "../input_nodes.hpp"
+
+namespace vm {
+namespace {
+
+std::string command_line(const std::vector<std::string>& argv)
+{
+    std::string line;
+    for (const auto& arg : argv)
+        line += (line.empty() ? "" : " ") + arg;
+    return "`" + line + "`";
+}
+
+} // namespace
+
+command_result run_command(const std::vector<std::string>& argv)
+{
+    // A file, not a pipe: a daemon started in the background by the
+    // command inherits its output, and a pipe would stay open with it.
+    child_process command(argv.front(), {argv.begin() + 1, argv.end()}, capture::file);
+    if (!command.wait_exit(after(start_limit)))
+        throw failure(command_line(argv) + " did not end within " +
+                      std::to_string(start_limit.count()) + " s: " + quoted(command.out()));
+    if (command.exit_status() < 0)
+        throw failure(command_line(argv) + " " + command.how_it_ended() + ": " +
+                      quoted(command.out()));
+    return {command.exit_status(), command.out()};
+}
+
+std::string run_checked(const std::vector<std::string>& argv)
+{
+    command_result result = run_command(argv);
+    while (!result.output.empty() && result.output.back() == '\n')
+        result.output.pop_back();
+    if (result.status != 0)
+        throw failure(command_line(argv) + " exited " + std::to_string(result.status) + ": " +
+                      result.output);
+    return result.output;
+}
+
+bool alive(pid_t pid)
+{
+    if (pid <= 0 || kill(pid, 0) != 0)
+        return false;
+    // A process that ended and waits for its parent to reap it is gone.
+    const std::string state = status_field(pid, "State");
+    return !state.empty() && state[0] != 'Z';
+}
+
+std::string status_field(pid_t pid, const std::string& field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            const auto value = line.find_first_not_of(" \t", field.size() + 1);
+            return value == std::string::npos ? "" : line.substr(value);
+        }
+    }
+    return "";
+}
+
+bool grabbed(const std::string& node)
+{
+    const int fd = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw failure("open " + node + ": " + std::strerror(errno));
+    const bool busy = ioctl(fd, EVIOCGRAB, 1) != 0 && errno == EBUSY;
+    if (!busy)
+        ioctl(fd, EVIOCGRAB, 0);
+    close(fd);
+    return busy;
+}
+
+std::string keys_flow(source_keyboard& keyboard)
+{
+    const std::string event = find_event_device(daemon_device_name);
+    if (event.empty())
+        throw failure("no device \"" + daemon_device_name + "\"");
+    event_reader reader(open_event_device(event, O_RDONLY | O_NONBLOCK));
+    // Keys sent before the daemon opened the keyboard never reach it: a
+    // marker that comes back says that its loop reads now.
+    const report marker_down{key(marker_key, 1)};
+    const report marker_up{key(marker_key, 0)};
+    const deadline end = after(start_limit);
+    for (bool answered = false; !answered;) {
+        if (steady::now() >= end)
+            throw failure("the daemon never answered a key on " + event);
+        keyboard.tap(marker_key);
+        while (auto next = reader.next(std::min(end, after(milliseconds(200)))))
+            answered = answered || next->records == marker_up;
+    }
+    // Late answers to earlier markers are passed over.
+    keyboard.tap(KEY_A);
+    std::vector<report> got;
+    const deadline reply = after(reply_limit);
+    while (got.size() < 2) {
+        auto next = reader.next(reply);
+        if (!next)
+            break;
+        if (next->records != marker_down && next->records != marker_up)
+            got.push_back(next->records);
+    }
+    const std::vector<report> want = {{key(KEY_A, 1)}, {key(KEY_A, 0)}};
+    if (got != want)
+        throw failure("a tap of KEY_A on " + keyboard.event() + " gave " + describe(got) + " on " +
+                      event + ", not " + describe(want));
+    return "KEY_A through " + event;
+}
+
+std::string seconds_since(steady::time_point start)
+{
+    const double seconds = std::chrono::duration<double>(steady::now() - start).count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+} // namespace vm

@@ -1,0 +1,56 @@
+#pragma once
+// What the boot cases look at from outside a daemon that an init started:
+// its process, the nodes it holds, its virtual device, and the commands
+// that the init offers (systemctl, the init script).
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "../child_process.hpp"
+#include "../deadline.hpp"
+#include "../failure.hpp"
+#include "../source_keyboard.hpp"
+
+namespace vm {
+
+// The boot cases' keyboards, made through the kernel's /dev/uinput (the
+// install's /dev/input/uinput link is not taken for granted). The first is
+// event0, the plain unit's and the init script's default; the second gets a
+// path of its own from a link, as by-id or by-path would give it.
+inline constexpr const char* first_keyboard_name = "Tavrex Boot Keyboard A";
+inline constexpr const char* second_keyboard_name = "Tavrex Boot Keyboard B";
+inline constexpr const char* kernel_uinput = "/dev/uinput";
+inline const std::string second_keyboard_path = "/dev/input/tavrex-boot-keyboard";
+
+struct command_result {
+    int status;         // the exit status
+    std::string output; // standard output and error together
+};
+// Runs a program (a full path) and waits for it alone: a daemon that it
+// starts in the background keeps none of its output open. Throws a failure
+// unless it exits within the start limit.
+command_result run_command(const std::vector<std::string>& argv);
+// The same, throwing a failure unless it exits 0; returns its output
+// without the last line end.
+std::string run_checked(const std::vector<std::string>& argv);
+
+// Running: not ended, nor ended and waiting to be reaped.
+bool alive(pid_t pid);
+// "Seccomp" → "2", from /proc/<pid>/status.
+std::string status_field(pid_t pid, const std::string& field);
+
+// Whether a grab of the node by someone else fails with EBUSY; a grab that
+// succeeds is released at once.
+bool grabbed(const std::string& node);
+
+// Taps the marker key on the keyboard until the virtual device answers,
+// then a letter, and returns what came of it ("KEY_A through event1");
+// throws a failure unless the letter came through as itself.
+std::string keys_flow(source_keyboard& keyboard);
+
+// "2.04 s"
+std::string seconds_since(steady::time_point start);
+
+} // namespace vm

@@ -1,0 +1,125 @@
+// The daemon under busybox init, started at boot by an rcS that runs
+// /etc/init.d/S50tavrex-mouse, the init script as the install put it. The
+// cases start from the rcS before the daemon's script (the device's built-in
+// keyboard must be there when the daemon starts) and run in order.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+
+#include "../daemon_fixture.hpp"
+#include "../input_nodes.hpp"
+#include "boot_cases.hpp"
+#include "boot_probe.hpp"
+
+namespace vm {
+namespace {
+
+const std::string script = "/etc/init.d/tavrex-mouse";
+const std::string pid_file = "/var/run/tavrex-mouse.pid";
+const std::string defaults = "/etc/default/tavrex-mouse";
+// The rcS that started the cases goes on to the daemon's script once this is there.
+const std::string keyboard_ready = "/tmp/tavrex-boot-keyboard-ready";
+// There once the rcS has run its last script.
+const std::string boot_started = "/tmp/tavrex-boot-started";
+
+pid_t pid_from_file()
+{
+    std::ifstream in(pid_file);
+    long pid = 0;
+    in >> pid;
+    return static_cast<pid_t>(pid);
+}
+
+pid_t wait_for_daemon(const std::string& keyboard)
+{
+    pid_t pid = 0;
+    if (!wait_until(after(start_limit), [&] {
+            pid = pid_from_file();
+            return alive(pid) && process_has_open(pid, keyboard);
+        }))
+        throw failure("no daemon holds " + keyboard + " (pid file: " + std::to_string(pid) + ")");
+    return pid;
+}
+
+std::string stop_and_check(pid_t pid, const std::string& keyboard)
+{
+    if (!alive(pid))
+        throw failure("no daemon to stop");
+    const command_result stopped = run_command({script, "stop"});
+    if (stopped.status != 0)
+        throw failure("stop exited " + std::to_string(stopped.status) + ": " + stopped.output);
+    if (!wait_until(after(start_limit), [&] { return !alive(pid); }))
+        throw failure("the daemon still runs after stop");
+    if (!wait_until(after(start_limit),
+                    [&] { return find_event_device(daemon_device_name).empty(); }))
+        throw failure("its virtual device is still there");
+    if (grabbed(keyboard))
+        throw failure(keyboard + " is still grabbed");
+    const command_result status = run_command({script, "status"});
+    if (status.status != 3)
+        throw failure("status after stop exited " + std::to_string(status.status) + ": " +
+                      status.output);
+    return "daemon gone, device gone, " + keyboard + " free to grab, status 3";
+}
+
+} // namespace
+
+void busybox_cases(case_runner& cases)
+{
+    source_keyboard first(kernel_uinput, first_keyboard_name);
+    std::ofstream(keyboard_ready).put('\n');
+    pid_t pid = 0;
+
+    cases.run("busybox: rcS started the daemon for event0 and keys flow", [&] {
+        if (first.event() != "event0")
+            throw failure("the test keyboard is " + first.event() + ", not event0");
+        pid = wait_for_daemon("/dev/input/event0");
+        if (!wait_until(after(start_limit), [] { return access(boot_started.c_str(), F_OK) == 0; }))
+            throw failure("the rcS never came to its last script");
+        const std::string flow = keys_flow(first);
+        if (!grabbed("/dev/input/event0"))
+            throw failure("the daemon holds event0 but has not grabbed it");
+        return "pid " + std::to_string(pid) + "; " + flow + "; event0 grabbed";
+    });
+
+    cases.run("busybox: status says it runs", [&] {
+        const command_result status = run_command({script, "status"});
+        const std::string want = "running (pid " + std::to_string(pid) + ")";
+        if (status.status != 0 || status.output.find(want) == std::string::npos)
+            throw failure("status exited " + std::to_string(status.status) + " with \"" +
+                          status.output + "\", not 0 with \"" + want + "\"");
+        return "status 0: " + status.output.substr(0, status.output.find('\n'));
+    });
+
+    cases.run("busybox: stop ends it and frees the keyboard",
+              [&] { return stop_and_check(pid, "/dev/input/event0"); });
+
+    cases.run("busybox: KEYBOARD= in " + defaults + " picks a keyboard at another path", [&] {
+        source_keyboard second(kernel_uinput, second_keyboard_name);
+        // No udev here: the link stands in for a by-id or by-path one.
+        unlink(second_keyboard_path.c_str());
+        if (symlink(second.event().c_str(), second_keyboard_path.c_str()) != 0)
+            throw failure("cannot link " + second_keyboard_path);
+        std::ofstream(defaults) << "KEYBOARD=" << second_keyboard_path << "\n";
+        const command_result started = run_command({script, "start"});
+        if (started.status != 0)
+            throw failure("start exited " + std::to_string(started.status) + ": " + started.output);
+        const pid_t second_pid = wait_for_daemon(second_keyboard_path);
+        if (process_has_open(second_pid, "/dev/input/event0"))
+            throw failure("the daemon holds event0 too");
+        const std::string flow = keys_flow(second);
+        if (!grabbed(second.node()))
+            throw failure(second.node() + " is not grabbed");
+        if (grabbed("/dev/input/event0"))
+            throw failure("event0 is grabbed");
+        const std::string stopped = stop_and_check(second_pid, second.node());
+        unlink(defaults.c_str());
+        return "holds " + second_keyboard_path + " (" + second.event() + "), not event0; " + flow +
+               "; stop: " + stopped;
+    });
+}
+
+} // namespace vm

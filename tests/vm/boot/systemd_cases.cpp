@@ -1,0 +1,198 @@
+// The daemon under systemd as PID 1, with the units, the udev rule and the
+// modules-load.d entry as the install put them. The cases run in order on
+// one boot: each leaves the units as the next one expects.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include "../daemon_fixture.hpp"
+#include "boot_cases.hpp"
+#include "boot_probe.hpp"
+
+namespace vm {
+namespace {
+
+// The cases start early in the boot, and the plain unit comes after
+// sysinit.target: in the emulated VM that is most of 20 s after event0
+// appeared (19 s measured), and a busy host makes it longer.
+constexpr auto boot_limit = std::chrono::seconds(120);
+
+const std::string systemctl = "/bin/systemctl";
+const std::string plain_unit = "tavrex-mouse.service";
+
+std::string property(const std::string& unit, const std::string& name)
+{
+    return run_checked({systemctl, "show", "--value", "-p", name, unit});
+}
+
+pid_t main_pid(const std::string& unit)
+{
+    return static_cast<pid_t>(std::stol("0" + property(unit, "MainPID")));
+}
+
+// The unit's daemon once it runs and holds its keyboard; throws at the limit.
+pid_t wait_for_daemon(const std::string& unit, const std::string& keyboard, pid_t not_this = 0,
+                      microseconds limit = start_limit)
+{
+    pid_t pid = 0;
+    if (!wait_until(after(limit), [&] {
+            pid = main_pid(unit);
+            return pid > 0 && pid != not_this && process_has_open(pid, keyboard);
+        }))
+        throw failure(unit + " did not come to hold " + keyboard + " (state " +
+                      property(unit, "ActiveState") + "/" + property(unit, "SubState") +
+                      ", result " + property(unit, "Result") + ")");
+    return pid;
+}
+
+void wait_for_inactive(const std::string& unit)
+{
+    if (!wait_until(after(start_limit), [&] {
+            const std::string state = property(unit, "ActiveState");
+            return state == "inactive" || state == "failed";
+        }))
+        throw failure(unit + " is still " + property(unit, "ActiveState") + "/" +
+                      property(unit, "SubState"));
+}
+
+// What of the sandbox the kernel shows for the running daemon.
+std::string sandbox_in_force(pid_t pid)
+{
+    const std::string no_new_privs = status_field(pid, "NoNewPrivs");
+    const std::string seccomp = status_field(pid, "Seccomp");
+    const std::string effective = status_field(pid, "CapEff");
+    const std::string bounding = status_field(pid, "CapBnd");
+    const std::string shown = "NoNewPrivs " + no_new_privs + ", Seccomp " + seccomp + ", CapEff " +
+                              effective + ", CapBnd " + bounding;
+    if (no_new_privs != "1" || seccomp != "2" || effective != "0000000000000000" ||
+        bounding != "0000000000000000")
+        throw failure("the sandbox is not in force: " + shown);
+    return shown;
+}
+
+} // namespace
+
+void systemd_cases(case_runner& cases)
+{
+    // The keyboard appears as soon as the cases start: the plain unit waits
+    // for event0, so this is also the case of a keyboard that comes late.
+    const auto plugged_at = steady::now();
+    source_keyboard first(kernel_uinput, first_keyboard_name);
+    pid_t first_pid = 0;
+
+    cases.run("systemd: tavrex-mouse.service starts for event0 and keys flow", [&] {
+        if (first.event() != "event0")
+            throw failure("the test keyboard is " + first.event() + ", not event0");
+        first_pid = wait_for_daemon(plain_unit, "/dev/input/event0", 0, boot_limit);
+        const std::string started = seconds_since(plugged_at);
+        const std::string flow = keys_flow(first);
+        if (!grabbed("/dev/input/event0"))
+            throw failure("the daemon holds event0 but has not grabbed it");
+        return "running " + started + " after event0 appeared; " + flow + "; event0 grabbed";
+    });
+
+    cases.run("systemd: the sandbox of tavrex-mouse.service is in force", [&] {
+        if (!alive(first_pid))
+            throw failure("no daemon to look at");
+        return sandbox_in_force(first_pid);
+    });
+
+    cases.run("systemd: SIGKILL is restarted after about 2 s", [&] {
+        if (!alive(first_pid))
+            throw failure("no daemon to kill");
+        const std::string restarts_before = property(plain_unit, "NRestarts");
+        const auto killed_at = steady::now();
+        const pid_t killed = first_pid;
+        kill(killed, SIGKILL);
+        first_pid = wait_for_daemon(plain_unit, "/dev/input/event0", killed);
+        const std::string holding = seconds_since(killed_at);
+        // systemd's own time of the new process's fork, on the same clock
+        // (CLOCK_MONOTONIC, in microseconds): no polling in the figure. The
+        // exec comes later, after the sandbox's set-up.
+        const double forked =
+            (std::stod("0" + property(plain_unit, "ExecMainStartTimestampMonotonic")) -
+             static_cast<double>(
+                 std::chrono::duration_cast<microseconds>(killed_at.time_since_epoch()).count())) /
+            1e6;
+        const std::string restarts = property(plain_unit, "NRestarts");
+        char restarted[64];
+        std::snprintf(restarted, sizeof restarted, "%.2f s", forked);
+        // RestartSec=2; the margin above is for an emulated VM on a busy host
+        // (2.9 s measured), while a restart off or far later still fails.
+        if (forked < 1.9 || forked > 5.0)
+            throw failure(std::string("the new daemon was started ") + restarted +
+                          " after the kill");
+        if (restarts == restarts_before)
+            throw failure("NRestarts stayed " + restarts);
+        return std::string("restarted ") + restarted + " after the kill, holding event0 at " +
+               holding + " (NRestarts " + restarts + "); " + keys_flow(first);
+    });
+
+    cases.run("systemd: the quit chord stops it and it stays stopped", [&] {
+        if (!alive(first_pid))
+            throw failure("no daemon to quit");
+        const std::string restarts_before = property(plain_unit, "NRestarts");
+        first.send({key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1)});
+        first.send({key(KEY_LEFTCTRL, 0), key(KEY_OPTION, 0)});
+        wait_for_inactive(plain_unit);
+        const std::string status = property(plain_unit, "ExecMainStatus");
+        // Longer than RestartSec= with room: a restart would have come.
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        const std::string state = property(plain_unit, "ActiveState");
+        if (status != "0")
+            throw failure("the daemon ended with status " + status);
+        if (state != "inactive" || property(plain_unit, "NRestarts") != restarts_before)
+            throw failure("4 s after the quit the unit is " + state + " with NRestarts " +
+                          property(plain_unit, "NRestarts"));
+        if (grabbed("/dev/input/event0"))
+            throw failure("event0 is still grabbed");
+        return "status 0, still inactive 4 s later, event0 free";
+    });
+
+    // The instance for a keyboard at another path, enabled as a user does.
+    const std::string instance =
+        "tavrex-mouse@" + run_checked({"/bin/systemd-escape", "--path", second_keyboard_path}) +
+        ".service";
+    std::optional<source_keyboard> second;
+    cases.run("systemd: " + instance + " starts when its keyboard appears", [&] {
+        run_checked({systemctl, "enable", "--now", "--no-block", instance});
+        const auto plugged = steady::now();
+        source_keyboard& keyboard = second.emplace(kernel_uinput, second_keyboard_name);
+        const pid_t pid = wait_for_daemon(instance, second_keyboard_path);
+        const std::string started = seconds_since(plugged);
+        const std::string flow = keys_flow(keyboard);
+        if (!grabbed(keyboard.node()))
+            throw failure("the daemon holds " + keyboard.node() + " but has not grabbed it");
+        if (process_has_open(pid, "/dev/input/event0"))
+            throw failure("the instance holds event0 too");
+        return "running " + started + " after " + second_keyboard_path + " (" + keyboard.event() +
+               ") appeared; " + flow + "; " + sandbox_in_force(pid);
+    });
+
+    cases.run("systemd: the instance stops when its keyboard goes", [&] {
+        if (!second)
+            throw failure("no second keyboard");
+        const auto unplugged = steady::now();
+        second->unplug();
+        wait_for_inactive(instance);
+        return "inactive " + seconds_since(unplugged) + " after the unplug (result " +
+               property(instance, "Result") + ")";
+    });
+
+    cases.run("systemd: the instance starts again when its keyboard comes back", [&] {
+        if (!second)
+            throw failure("no second keyboard");
+        const auto plugged = steady::now();
+        second->plug_in();
+        wait_for_daemon(instance, second_keyboard_path);
+        const std::string started = seconds_since(plugged);
+        return "running " + started + " after the keyboard came back (" + second->event() + "); " +
+               keys_flow(*second);
+    });
+}
+
+} // namespace vm

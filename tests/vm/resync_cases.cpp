@@ -54,6 +54,25 @@ std::string names(const std::vector<int>& codes)
     return out;
 }
 
+// The reports of a daemon that is still working through a flood, until it
+// has been quiet for a while. Only then may the marker of a round trip be
+// sent: written into a queue that is still full, the marker's own records
+// can be dropped by the kernel like any others, and its release never
+// comes back. Quiet for 300 ms is many batches' time even in emulation; a
+// daemon that never goes quiet is left to the round trip after 10 s.
+std::vector<report> until_quiet(daemon_fixture& daemon)
+{
+    std::vector<report> got;
+    const deadline give_up = after(milliseconds(10000));
+    while (steady::now() < give_up) {
+        auto next = daemon.reader().next(std::min(give_up, after(milliseconds(300))));
+        if (!next)
+            break;
+        got.push_back(next->records);
+    }
+    return got;
+}
+
 // Stops the daemon, runs `write_gap` while it cannot read, and lets it go on.
 template <class writer>
 void behind(daemon_fixture& daemon, writer write_gap)
@@ -257,6 +276,8 @@ std::string burst(suite_context& suite, const burst_case& row)
     } else {
         write_records(suite.keyboard, rest, row.records_per_write, row.pause_ms);
     }
+    for (auto& r : until_quiet(daemon))
+        reports.push_back(std::move(r));
     for (auto& r : daemon.round_trip({}))
         reports.push_back(std::move(r));
     std::vector<record> got;

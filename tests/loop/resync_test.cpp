@@ -20,11 +20,6 @@ namespace {
 
 constexpr record dropped{EV_SYN, SYN_DROPPED, 0};
 
-record rel_record(uint16_t code, int32_t value)
-{
-    return {EV_REL, code, value};
-}
-
 // The real loop on a packet socketpair: each batch is one message, so each
 // read takes exactly that batch, as a read of an evdev node takes what the
 // kernel has queued.
@@ -137,8 +132,8 @@ const drop_case drop_table[] = {
      {key(KEY_F5, 1), syn(), key(KEY_F5, 0), syn()}},
     {"mouse mode: an arrow's release stops the motion", 1,
      {{key(KEY_UP, 1), syn(), dropped, syn()}},
-     {rel_record(REL_Y, -3), rel_record(REL_X, 0), syn(),
-      rel_record(REL_Y, 0), rel_record(REL_X, 0), syn()}},
+     {rel(REL_Y, -3), rel(REL_X, 0), syn(),
+      rel(REL_Y, 0), rel(REL_X, 0), syn()}},
     // As any release: under the mode in force when it is handed on.
     {"a button pressed in mouse mode, released after mouse mode went off", 1,
      {{key(KEY_STOPCD, 1), syn(), key(KEY_OPTION, 1), syn(), key(KEY_OPTION, 0), syn()},
@@ -202,9 +197,9 @@ TEST_F(resync, arrow_released_in_the_gap_ticks_no_more)
     send_batch({dropped, key(KEY_RIGHT, 0), syn()});
     // Ticks on their way before the drop may still come; the release's
     // motion report, all zeros, ends them.
-    const std::vector<record> after = receive_until(rel_record(REL_X, 0));
+    const std::vector<record> after = receive_until(rel(REL_X, 0));
     ASSERT_GE(after.size(), 2u);
-    EXPECT_EQ(after[after.size() - 2], rel_record(REL_Y, 0));
+    EXPECT_EQ(after[after.size() - 2], rel(REL_Y, 0));
     EXPECT_TRUE(next_record(device_end, r, 1000) && r == syn());
     // Twenty quiet intervals: no tick.
     EXPECT_FALSE(next_record(device_end, r, 200)) << "a tick after the release";

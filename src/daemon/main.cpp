@@ -91,8 +91,9 @@ int main(int argc, char** argv)
 
     // The grab belongs to this handle: the kernel drops it when the handle
     // closes, so a process that dies can never leave the keyboard captured.
-    // A refused grab (another program holds it) is not fatal: keys then
-    // reach both that program and this one.
+    // A refused grab (another program holds it) is not fatal: while that
+    // grab holds, the kernel hands no key to this handle; once it is let
+    // go, keys reach this handle and every other reader alike.
     ioctl(keyboard_fd, EVIOCGRAB, 1);
 
     const int status = run_event_loop(keyboard_fd);

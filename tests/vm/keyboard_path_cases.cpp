@@ -1,8 +1,8 @@
 // The keyboard named with --keyboard, at a node other than event0, and with
 // no /dev/input/event0 at all, as on a device whose event0 is a power button
 // or missing: keys flow, the grab holds on that node and goes with the
-// daemon. And a path with no keyboard behind it: the message names the path
-// given, and the daemon leaves nothing behind.
+// daemon. A path with no keyboard behind it is a start-up failure (its rows
+// are in startup_failure_cases.cpp).
 
 #include <fcntl.h>
 #include <linux/input.h>
@@ -191,63 +191,12 @@ std::string at_another_path(suite_context& suite, const path_case& row)
            ", another reader got nothing and EBUSY for its grab, and both after the quit";
 }
 
-// A keyboard path that opens nothing. event0 is there and is the suite's
-// keyboard, so a daemon that fell back to it would run.
-struct missing_case {
-    const char* name;
-    const char* path;
-    const char* link_to; // a link left at path to this missing node, or nullptr
-    arg_form form;
-};
-
-const std::vector<missing_case> missing_table = {
-    {"keyboard path: nothing at the path", "/dev/input/by-path/platform-tavrex-absent-event-kbd",
-     nullptr, arg_form::separate},
-    {"keyboard path: a link whose node is gone",
-     "/dev/input/by-path/platform-tavrex-gone-event-kbd", "../event99", arg_form::joined},
-};
-
-// As the start-up failures: a message and an exit at once, well inside the
-// daemon's 2 s key-release wait.
-constexpr auto failed_start_limit = milliseconds(1000);
-
-std::string missing_path(suite_context& suite, const missing_case& row)
-{
-    if (row.link_to) {
-        std::filesystem::create_directories(link_dir);
-        unlink(row.path);
-        if (symlink(row.link_to, row.path) != 0)
-            throw failure(std::string("symlink ") + row.path + ": " + std::strerror(errno));
-    }
-    const auto started = steady::now();
-    child_process daemon(suite.daemon, arguments(row.form, row.path));
-    const bool ended = daemon.wait_exit(after(reply_limit));
-    const auto took = std::chrono::duration_cast<milliseconds>(steady::now() - started);
-    if (row.link_to)
-        unlink(row.path);
-    if (!ended)
-        throw failure("the daemon kept running (" + daemon.state() + ")");
-    const std::string want_err =
-        "Could not open keyboard " + std::string(row.path) + ": No such file or directory\n";
-    const std::string seen = daemon.how_it_ended() + ", stdout " + quoted(daemon.out()) +
-                             ", stderr " + quoted(daemon.err()) + ", after " +
-                             std::to_string(took.count()) + " ms";
-    if (daemon.exit_status() != 1 || !daemon.out().empty() || daemon.err() != want_err)
-        throw failure(seen + "; want exit status 1, stderr " + quoted(want_err));
-    if (took > failed_start_limit)
-        throw failure(seen + ", more than " + std::to_string(failed_start_limit.count()) + " ms");
-    expect_nothing_left(suite.keyboard);
-    return seen + ", nothing left";
-}
-
 } // namespace
 
 void keyboard_path_cases(suite_context& suite)
 {
     for (const auto& row : path_table)
         suite.run(row.name, [&] { return at_another_path(suite, row); });
-    for (const auto& row : missing_table)
-        suite.run(row.name, [&] { return missing_path(suite, row); });
 }
 
 } // namespace vm

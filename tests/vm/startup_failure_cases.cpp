@@ -1,8 +1,13 @@
-// Start-up that cannot succeed: each row breaks one thing the daemon needs,
-// runs it as a user would, and puts the thing back.
+// Start-up that cannot succeed: each row breaks one thing the daemon needs
+// (or names a keyboard that is not there), runs it as a user would, and
+// puts the thing back.
 
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "daemon_fixture.hpp"
 #include "input_nodes.hpp"
@@ -17,6 +22,9 @@ enum class breakage {
     // /dev/null's numbers in its place: it opens, but answers no request
     // of evdev or uinput and reads as end of file.
     null_device,
+    // A by-path link to a node that is gone, as udev leaves none but a
+    // user's stale configuration may name.
+    dangling_link,
 };
 
 struct startup_case {
@@ -72,6 +80,24 @@ const std::vector<startup_case> startup_table = {
      2,
      "",
      "usage: tavrex-mouse [--keyboard PATH] [repeat-rate-hz]\n"},
+    // event0 is there and is the suite's keyboard, so a daemon that fell
+    // back to it would run.
+    {"keyboard path: nothing at the path",
+     {"--keyboard", "/dev/input/by-path/platform-tavrex-absent-event-kbd"},
+     nullptr,
+     breakage::none,
+     1,
+     "",
+     "Could not open keyboard /dev/input/by-path/platform-tavrex-absent-event-kbd: No such "
+     "file or directory\n"},
+    {"keyboard path: a link whose node is gone",
+     {"--keyboard=/dev/input/by-path/platform-tavrex-gone-event-kbd"},
+     "/dev/input/by-path/platform-tavrex-gone-event-kbd",
+     breakage::dangling_link,
+     1,
+     "",
+     "Could not open keyboard /dev/input/by-path/platform-tavrex-gone-event-kbd: No such file "
+     "or directory\n"},
 };
 
 // A start that cannot succeed says so at once. The key-release wait before
@@ -86,6 +112,13 @@ void break_node(const startup_case& row)
         unlink(row.node);
     if (row.how == breakage::null_device)
         make_char_node(row.node, makedev(1, 3));
+    if (row.how == breakage::dangling_link) {
+        const std::filesystem::path link = row.node;
+        std::filesystem::create_directories(link.parent_path());
+        unlink(row.node);
+        if (symlink("../event99", row.node) != 0)
+            throw failure(std::string("symlink ") + row.node + ": " + std::strerror(errno));
+    }
 }
 
 } // namespace
@@ -99,6 +132,8 @@ void startup_failure_cases(suite_context& suite)
             child_process daemon(suite.daemon, row.args);
             const bool ended = daemon.wait_exit(after(reply_limit));
             const auto took = std::chrono::duration_cast<milliseconds>(steady::now() - started);
+            if (row.how == breakage::dangling_link)
+                unlink(row.node);
             make_daemon_nodes(suite.keyboard);
             if (!ended)
                 throw failure("the daemon kept running");

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <linux/input.h>
-#include <sys/ioctl.h>
 
 #include <cstdint>
 #include <set>
@@ -210,12 +209,8 @@ std::string burst(suite_context& suite, const burst_case& row)
         throw failure(seen + "; the daemon's device should have had " +
                       describe(as_forwarded(kernel_keys)));
 
-    unsigned char down[KEY_MAX / 8 + 1] = {};
-    if (ioctl(daemon.reader().fd(), EVIOCGKEY(sizeof down), down) < 0)
-        throw failure("EVIOCGKEY on the daemon's device failed");
-    for (int code = 0; code <= KEY_MAX; ++code)
-        if (down[code / 8] & (1 << (code % 8)))
-            throw failure(seen + ", but " + key_name(code) + " is left down");
+    if (const auto down = keys_down(daemon); !down.empty())
+        throw failure(seen + ", but left down: " + key_names(down));
     expect_reports(daemon.round_trip({{key(KEY_G, 1)}, {key(KEY_G, 0)}}),
                    {{key(KEY_G, 1)}, {key(KEY_G, 0)}});
     if (row.settle_between && (delivered.size() != burst_pairs || kernel_overflowed))

@@ -1,6 +1,7 @@
 #include "daemon_fixture.hpp"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -58,34 +59,11 @@ daemon_fixture::daemon_fixture(source_keyboard& keyboard, const std::string& dae
 
 std::vector<report> daemon_fixture::wait_until_answering()
 {
-    // Whatever the daemon does between opening the keyboard and its first
-    // read, a marker it answers was read by its loop. Markers sent earlier
-    // may be answered too, late; the sync key, sent once, tells where the
-    // answers end.
-    const deadline end = after(start_limit);
-    std::vector<report> got;
-    const auto is_marker = [](const report& r) {
-        return r == report{key(marker_key, 1)} || r == report{key(marker_key, 0)};
-    };
-    for (bool answered = false; !answered;) {
-        if (steady::now() >= end)
-            throw failure("the daemon never answered a key (daemon " + process_.state() + ")");
-        keyboard_.tap(marker_key);
-        while (auto next = reader_->next(std::min(end, after(milliseconds(100))))) {
-            answered = answered || is_marker(next->records);
-            if (!is_marker(next->records))
-                got.push_back(next->records);
-        }
+    try {
+        return wait_for_answer(keyboard_, *reader_);
+    } catch (const failure& fault) {
+        throw failure(std::string(fault.what()) + " (daemon " + process_.state() + ")");
     }
-    keyboard_.tap(sync_key);
-    const deadline sync_end = after(reply_limit);
-    while (auto next = reader_->next(sync_end)) {
-        if (next->records == report{key(sync_key, 0)})
-            return got;
-        if (!is_marker(next->records) && next->records != report{key(sync_key, 1)})
-            got.push_back(next->records);
-    }
-    throw failure("the daemon answered once and then not again");
 }
 
 std::vector<timed_report>
@@ -195,6 +173,61 @@ void expect_nothing_left(source_keyboard& keyboard)
     if (seen.size() != 1 || seen.front().records != tap)
         throw failure("the source keyboard is not free: a new reader got " +
                       describe(untimed({seen.begin(), seen.end()})) + " for a tap of KEY_K");
+}
+
+std::vector<report> wait_for_answer(source_keyboard& keyboard, event_reader& reader)
+{
+    // Whatever the daemon does between opening the keyboard and its first
+    // read, a marker it answers was read by its loop. Markers sent earlier
+    // may be answered too, late; the sync key, sent once, tells where the
+    // answers end.
+    const deadline end = after(start_limit);
+    std::vector<report> got;
+    const auto is_marker = [](const report& r) {
+        return r == report{key(marker_key, 1)} || r == report{key(marker_key, 0)};
+    };
+    for (bool answered = false; !answered;) {
+        if (steady::now() >= end)
+            throw failure("the daemon never answered a key");
+        keyboard.tap(marker_key);
+        while (auto next = reader.next(std::min(end, after(milliseconds(100))))) {
+            answered = answered || is_marker(next->records);
+            if (!is_marker(next->records))
+                got.push_back(next->records);
+        }
+    }
+    keyboard.tap(sync_key);
+    const deadline sync_end = after(reply_limit);
+    while (auto next = reader.next(sync_end)) {
+        if (next->records == report{key(sync_key, 0)})
+            return got;
+        if (!is_marker(next->records) && next->records != report{key(sync_key, 1)})
+            got.push_back(next->records);
+    }
+    throw failure("the daemon answered once and then not again");
+}
+
+std::vector<int> keys_down(daemon_fixture& daemon)
+{
+    constexpr unsigned word = 8 * sizeof(unsigned long);
+    unsigned long bits[(KEY_MAX + word) / word] = {};
+    if (ioctl(daemon.reader().fd(), EVIOCGKEY(sizeof bits), bits) < 0)
+        throw failure("EVIOCGKEY on the daemon's device failed");
+    std::vector<int> down;
+    for (unsigned code = 0; code <= KEY_MAX; ++code)
+        if (bits[code / word] & (1UL << (code % word)))
+            down.push_back(static_cast<int>(code));
+    return down;
+}
+
+std::string key_names(const std::vector<int>& codes)
+{
+    if (codes.empty())
+        return "none";
+    std::string out;
+    for (const int code : codes)
+        out += (out.empty() ? "" : " ") + key_name(code);
+    return out;
 }
 
 } // namespace vm

@@ -83,6 +83,18 @@ private:
 // "/dev/input/uinput", at the suite's keyboard and the uinput device.
 void make_daemon_nodes(const source_keyboard& keyboard);
 
+// Taps the marker on the keyboard until the daemon whose device the reader
+// reads answers it, then the sync key once; returns every other report that
+// came meanwhile, so that nothing of the start-up is left queued. Throws a
+// failure at the start limit, or when the sync key never comes back.
+std::vector<report> wait_for_answer(source_keyboard& keyboard, event_reader& reader);
+
+// The codes down on the daemon's device, as a desktop reads them
+// (EVIOCGKEY on the reader's handle); throws a failure when it cannot.
+std::vector<int> keys_down(daemon_fixture& daemon);
+// "KEY_A KEY_LEFTSHIFT", or "none".
+std::string key_names(const std::vector<int>& codes);
+
 // Throws a failure naming both sides unless got equals want.
 void expect_reports(const std::vector<report>& got, const std::vector<report>& want);
 

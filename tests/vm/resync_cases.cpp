@@ -8,7 +8,6 @@
 // reads it.
 
 #include <signal.h>
-#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <array>
@@ -28,31 +27,6 @@ constexpr std::array<uint16_t, 36> letters = {
 
 // 40 taps of three records each (press, release, report): well past the ring.
 constexpr int gap_taps = 40;
-
-// The codes down on the daemon's device, by EVIOCGKEY.
-std::vector<int> keys_down(daemon_fixture& daemon)
-{
-    unsigned long
-        bits[(KEY_MAX + 1 + 8 * sizeof(unsigned long) - 1) / (8 * sizeof(unsigned long))] = {};
-    if (ioctl(daemon.reader().fd(), EVIOCGKEY(sizeof bits), bits) < 0)
-        throw failure("EVIOCGKEY on the daemon's device failed");
-    std::vector<int> down;
-    constexpr unsigned word = 8 * sizeof(unsigned long);
-    for (unsigned code = 0; code <= KEY_MAX; ++code)
-        if (bits[code / word] & (1UL << (code % word)))
-            down.push_back(static_cast<int>(code));
-    return down;
-}
-
-std::string names(const std::vector<int>& codes)
-{
-    if (codes.empty())
-        return "none";
-    std::string out;
-    for (const int code : codes)
-        out += (out.empty() ? "" : " ") + key_name(code);
-    return out;
-}
 
 // The reports of a daemon that is still working through a flood, until it
 // has been quiet for a while. Only then may the marker of a round trip be
@@ -122,7 +96,8 @@ std::string release_lost(suite_context& suite)
     const auto got = daemon.round_trip({});
     const auto down = keys_down(daemon);
     if (!down.empty())
-        throw failure("down on the device afterwards: " + names(down) + "; got " + describe(got));
+        throw failure("down on the device afterwards: " + key_names(down) + "; got " +
+                      describe(got));
     if (!holds(got, key(KEY_LEFTSHIFT, 0)))
         throw failure("no release of KEY_LEFTSHIFT came out: " + describe(got));
     daemon.quit();
@@ -138,13 +113,13 @@ std::string held_through(suite_context& suite)
     const auto got = daemon.round_trip({});
     const auto down = keys_down(daemon);
     if (down != std::vector<int>{KEY_LEFTSHIFT})
-        throw failure("want KEY_LEFTSHIFT down alone; down: " + names(down) + "; got " +
+        throw failure("want KEY_LEFTSHIFT down alone; down: " + key_names(down) + "; got " +
                       describe(got));
     if (holds(got, key(KEY_LEFTSHIFT, 0)))
         throw failure("KEY_LEFTSHIFT was released while held: " + describe(got));
     expect_reports(daemon.round_trip({{key(KEY_LEFTSHIFT, 0)}}), {{key(KEY_LEFTSHIFT, 0)}});
     if (!keys_down(daemon).empty())
-        throw failure("a key is down after shift's release: " + names(keys_down(daemon)));
+        throw failure("a key is down after shift's release: " + key_names(keys_down(daemon)));
     daemon.quit();
     return "shift held through the gap stayed down, its release came out after; " + taps_kept(got);
 }
@@ -291,7 +266,7 @@ std::string burst(suite_context& suite, const burst_case& row)
     const std::size_t late = expect_in_order(got, sent);
     const auto down = keys_down(daemon);
     if (!down.empty())
-        throw failure("left down: " + names(down) + " after " + std::to_string(got.size()) +
+        throw failure("left down: " + key_names(down) + " after " + std::to_string(got.size()) +
                       " records out");
     if (row.before_stop > 0) {
         // The key down at the stop: the press before the last record read.

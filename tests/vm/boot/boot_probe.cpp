@@ -94,19 +94,13 @@ std::string keys_flow(source_keyboard& keyboard)
     if (event.empty())
         throw failure("no device \"" + daemon_device_name + "\"");
     event_reader reader(open_event_device(event, O_RDONLY | O_NONBLOCK));
-    // Keys sent before the daemon opened the keyboard never reach it: a
-    // marker that comes back says that its loop reads now.
-    const report marker_down{key(marker_key, 1)};
-    const report marker_up{key(marker_key, 0)};
-    const deadline end = after(start_limit);
-    for (bool answered = false; !answered;) {
-        if (steady::now() >= end)
-            throw failure("the daemon never answered a key on " + event);
-        keyboard.tap(marker_key);
-        while (auto next = reader.next(std::min(end, after(milliseconds(200)))))
-            answered = answered || next->records == marker_up;
+    // Keys sent before the daemon opened the keyboard never reach it; once
+    // it answers, nothing of the start-up is left queued.
+    try {
+        wait_for_answer(keyboard, reader);
+    } catch (const failure& fault) {
+        throw failure(std::string(fault.what()) + " on " + event);
     }
-    // Late answers to earlier markers are passed over.
     keyboard.tap(KEY_A);
     std::vector<report> got;
     const deadline reply = after(reply_limit);
@@ -114,8 +108,7 @@ std::string keys_flow(source_keyboard& keyboard)
         auto next = reader.next(reply);
         if (!next)
             break;
-        if (next->records != marker_down && next->records != marker_up)
-            got.push_back(next->records);
+        got.push_back(next->records);
     }
     const std::vector<report> want = {{key(KEY_A, 1)}, {key(KEY_A, 0)}};
     if (got != want)

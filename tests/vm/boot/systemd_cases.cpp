@@ -21,6 +21,9 @@ namespace {
 // appeared (19 s measured), and a busy host makes it longer.
 constexpr auto boot_limit = std::chrono::seconds(120);
 
+// The units' RestartSec=, in seconds (dist/tavrex-mouse.service.in).
+constexpr int restart_seconds = 2;
+
 const std::string systemctl = "/bin/systemctl";
 const std::string plain_unit = "tavrex-mouse.service";
 
@@ -121,9 +124,10 @@ void systemd_cases(case_runner& cases)
         const std::string restarts = property(plain_unit, "NRestarts");
         char restarted[64];
         std::snprintf(restarted, sizeof restarted, "%.2f s", forked);
-        // RestartSec=2; the margin above is for an emulated VM on a busy host
-        // (2.9 s measured), while a restart off or far later still fails.
-        if (forked < 1.9 || forked > 5.0)
+        // Not before RestartSec= (0.1 s for reading two clocks); the margin
+        // above is for an emulated VM on a busy host (2.9 s measured), while
+        // a restart off or far later still fails.
+        if (forked < restart_seconds - 0.1 || forked > restart_seconds + 3.0)
             throw failure(std::string("the new daemon was started ") + restarted +
                           " after the kill");
         if (restarts == restarts_before)
@@ -140,17 +144,19 @@ void systemd_cases(case_runner& cases)
         first.send({key(KEY_LEFTCTRL, 0), key(KEY_OPTION, 0)});
         wait_for_inactive(plain_unit);
         const std::string status = property(plain_unit, "ExecMainStatus");
-        // Longer than RestartSec= with room: a restart would have come.
-        std::this_thread::sleep_for(std::chrono::seconds(4));
+        // Twice RestartSec=: a restart would have come.
+        constexpr int quiet_seconds = 2 * restart_seconds;
+        std::this_thread::sleep_for(std::chrono::seconds(quiet_seconds));
         const std::string state = property(plain_unit, "ActiveState");
         if (status != "0")
             throw failure("the daemon ended with status " + status);
         if (state != "inactive" || property(plain_unit, "NRestarts") != restarts_before)
-            throw failure("4 s after the quit the unit is " + state + " with NRestarts " +
-                          property(plain_unit, "NRestarts"));
+            throw failure(std::to_string(quiet_seconds) + " s after the quit the unit is " + state +
+                          " with NRestarts " + property(plain_unit, "NRestarts"));
         if (grabbed("/dev/input/event0"))
             throw failure("event0 is still grabbed");
-        return "status 0, still inactive 4 s later, event0 free";
+        return "status 0, still inactive " + std::to_string(quiet_seconds) +
+               " s later, event0 free";
     });
 
     // The instance for a keyboard at another path, enabled as a user does.

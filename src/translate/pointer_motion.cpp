@@ -31,26 +31,13 @@ void arrow_key_step(uint16_t code, int32_t value)
     int32_t direction = 0;
     int32_t* component = nullptr;
     switch (code) {
-    case KEY_UP:
-        bit = up_bit;
-        direction = -speed;
-        component = &emulator_state.step_y;
-        break;
-    case KEY_DOWN:
-        bit = down_bit;
-        direction = speed;
-        component = &emulator_state.step_y;
-        break;
-    case KEY_LEFT:
-        bit = left_bit;
-        direction = -speed;
-        component = &emulator_state.step_x;
-        break;
-    case KEY_RIGHT:
-        bit = right_bit;
-        direction = speed;
-        component = &emulator_state.step_x;
-        break;
+    // One line an arrow, so the four read as the table they are.
+    // clang-format off
+    case KEY_UP: bit = up_bit; direction = -speed; component = &emulator_state.step_y; break;
+    case KEY_DOWN: bit = down_bit; direction = speed; component = &emulator_state.step_y; break;
+    case KEY_LEFT: bit = left_bit; direction = -speed; component = &emulator_state.step_x; break;
+    case KEY_RIGHT: bit = right_bit; direction = speed; component = &emulator_state.step_x; break;
+    // clang-format on
     default: return;
     }
 

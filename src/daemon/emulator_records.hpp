@@ -1,14 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <linux/input.h>
 
 // Tuning values. Written once at start-up from the command line; the rest
 // are built in.
 struct settings_record {
     int32_t repeat_interval_us = 50000; // 0: the mouse-mode wait has no time limit
     int32_t repeat_rate_hz = 20;
-    uint32_t accel_divisor = 8; // motion updates per step of the multiplier
-    int32_t speed = 3;          // displacement per step and axis
+    uint32_t accel_divisor = 8;      // motion updates per step of the multiplier
+    int32_t speed = 3;               // displacement per step and axis
+    int32_t toggle_key = KEY_OPTION; // switches mouse mode; with left Ctrl, quits
 };
 
 // Run-time state shared by the event loop, the key translator and pointer
@@ -25,7 +27,14 @@ struct state_record {
     int32_t uinput_fd = -1;
 };
 
+// Mouse mode's key table by code (values in translate/binding.hpp). All
+// zero, the built-in table, until the command line binds keys.
+struct bindings_record {
+    uint16_t mouse_key[KEY_MAX + 1];
+};
+
 // The one instance of each, constant-initialised so both hold their initial
 // values before main runs.
 extern settings_record emulator_settings;
 extern state_record emulator_state;
+extern bindings_record emulator_bindings;

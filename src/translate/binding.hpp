@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <linux/input.h>
+
+// What a key does in mouse mode: one value per key code in
+// emulator_bindings.mouse_key, written by the command line at start-up and
+// read by the key translator and the virtual device.
+//
+//   binding_default       the built-in table (Stop, End and Play are the
+//                         buttons, Page Up/Down are F1/F5, the arrows move
+//                         the pointer, every other key stays itself)
+//   1 to KEY_MAX          the key is sent as that code: a button is
+//                         BTN_LEFT, BTN_RIGHT or BTN_MIDDLE, and a key
+//                         bound to its own code stays itself
+//   binding_up ... binding_scroll_right
+//                         pointer motion or a wheel direction
+constexpr uint16_t binding_default = 0;
+constexpr uint16_t binding_up = 0x8000;
+constexpr uint16_t binding_down = 0x8001;
+constexpr uint16_t binding_left = 0x8002;
+constexpr uint16_t binding_right = 0x8003;
+constexpr uint16_t binding_scroll_up = 0x8004;
+constexpr uint16_t binding_scroll_down = 0x8005;
+constexpr uint16_t binding_scroll_left = 0x8006;
+constexpr uint16_t binding_scroll_right = 0x8007;
+
+static_assert(KEY_MAX < binding_up, "a sent-as code never reads as motion or scroll");

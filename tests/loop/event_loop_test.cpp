@@ -1,5 +1,6 @@
 #include "common/gtest_records.hpp"
 #include "daemon/event_loop.hpp"
+#include "daemon/keyboard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ protected:
     void start_loop(int fd)
     {
         loop_thread = std::thread([this, fd] {
-            loop_status = run_event_loop(fd);
+            loop_status = run_event_loop(fd, read_kernel_key_state);
             loop_done = true;
         });
     }

@@ -7,7 +7,7 @@
 
 #include "common/gtest_records.hpp"
 #include "daemon/event_loop.hpp"
-#include "daemon/key_resync.hpp"
+#include "daemon/keyboard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,6 @@ protected:
     void SetUp() override
     {
         device_fixture::SetUp();
-        forget_keys_down();
         int pair[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
         keyboard_in = pair[0];
@@ -159,7 +158,7 @@ TEST_P(drop_in_batch, device_log)
     send_batch(quit_chord);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_event_loop(keyboard_fd), 0);
+    EXPECT_EQ(run_event_loop(keyboard_fd, read_kernel_key_state), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     std::vector<record> want = c.want;
@@ -185,7 +184,9 @@ TEST_F(resync, arrow_released_in_the_gap_ticks_no_more)
                 thread.join();
             }
         }
-    } loop{std::thread([this] { EXPECT_EQ(run_event_loop(keyboard_fd), 0); }), keyboard_in};
+    } loop{
+        std::thread([this] { EXPECT_EQ(run_event_loop(keyboard_fd, read_kernel_key_state), 0); }),
+        keyboard_in};
     send_batch({key(KEY_RIGHT, 1), syn()});
     // The press and at least two ticks: the arrow drives the repeat.
     std::vector<record> moving;
@@ -238,14 +239,7 @@ void PrintTo(const state_case& c, std::ostream* os)
     *os << c.name;
 }
 
-class release_by_state : public device_fixture, public ::testing::WithParamInterface<state_case> {
-protected:
-    void SetUp() override
-    {
-        device_fixture::SetUp();
-        forget_keys_down();
-    }
-};
+class release_by_state : public device_fixture, public ::testing::WithParamInterface<state_case> {};
 
 TEST_P(release_by_state, device_log)
 {
@@ -282,7 +276,7 @@ TEST_F(resync, a_socket_has_no_key_state)
 {
     key_set keyboard{};
     key_set_add(keyboard, KEY_A);
-    EXPECT_FALSE(read_key_state(keyboard_fd, keyboard));
+    EXPECT_FALSE(read_key_state(read_kernel_key_state, keyboard_fd, keyboard));
     EXPECT_TRUE(key_set_has(keyboard, KEY_A)) << "the set was changed by a failed read";
 }
 

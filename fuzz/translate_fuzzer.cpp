@@ -10,9 +10,9 @@
 #include "translation_model.hpp"
 
 #include "common/names.hpp"
-#include "common/reset_records.hpp"
 #include "daemon/emulator_records.hpp"
 #include "daemon/keyboard.hpp"
+#include "support/reset_records.hpp"
 #include "translate/key_translator.hpp"
 #include "translate/pointer_motion.hpp"
 

@@ -1,16 +1,24 @@
-#include "common/gtest_records.hpp"
+#include "common/drain.hpp"
+#include "common/records.hpp"
+#include "common/socket_keyboard.hpp"
+#include "daemon/emulator_records.hpp"
 #include "daemon/event_loop.hpp"
 #include "daemon/keyboard.hpp"
+#include "support/device_fixture.hpp"
+#include "support/printers.hpp"
+#include "support/stderr_capture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -50,10 +58,10 @@ protected:
         struct sigaction action {};
         action.sa_handler = on_signal;
         ASSERT_EQ(sigaction(SIGUSR1, &action, &old_action), 0);
-        int pair[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
-        keyboard_in = pair[0];
-        keyboard_fd = pair[1];
+        packet_pair keyboard;
+        ASSERT_TRUE(open_packet_pair(keyboard));
+        keyboard_in = keyboard.test_end;
+        keyboard_fd = keyboard.daemon_end;
     }
 
     void TearDown() override
@@ -71,14 +79,7 @@ protected:
 
     void send_batch(const std::vector<record>& records, size_t extra_bytes = 0)
     {
-        std::vector<unsigned char> bytes(records.size() * sizeof(input_event) + extra_bytes, 0xa5);
-        for (size_t i = 0; i < records.size(); ++i) {
-            input_event ev = to_event(records[i]);
-            ev.input_event_sec = 1234; // the kernel's stamp; never sent on
-            memcpy(bytes.data() + i * sizeof ev, &ev, sizeof ev);
-        }
-        ASSERT_EQ(send(keyboard_in, bytes.data(), bytes.size(), 0),
-                  static_cast<ssize_t>(bytes.size()));
+        ASSERT_TRUE(::send_batch(keyboard_in, records, extra_bytes));
     }
 
     void start_loop(int fd)

@@ -5,16 +5,22 @@
 // handled as down counts as released in the gap; the choice by a key state
 // is driven directly through release_keys_up.
 
-#include "common/gtest_records.hpp"
+#include "common/drain.hpp"
+#include "common/records.hpp"
+#include "common/socket_keyboard.hpp"
+#include "daemon/emulator_records.hpp"
 #include "daemon/event_loop.hpp"
 #include "daemon/keyboard.hpp"
+#include "support/device_fixture.hpp"
+#include "support/printers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
+#include <ostream>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -31,10 +37,10 @@ protected:
     void SetUp() override
     {
         device_fixture::SetUp();
-        int pair[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
-        keyboard_in = pair[0];
-        keyboard_fd = pair[1];
+        packet_pair keyboard;
+        ASSERT_TRUE(open_packet_pair(keyboard));
+        keyboard_in = keyboard.test_end;
+        keyboard_fd = keyboard.daemon_end;
     }
 
     void TearDown() override
@@ -46,11 +52,7 @@ protected:
 
     void send_batch(const std::vector<record>& records)
     {
-        std::vector<input_event> events;
-        for (const record& r : records)
-            events.push_back(to_event(r));
-        const size_t bytes = events.size() * sizeof(input_event);
-        ASSERT_EQ(send(keyboard_in, events.data(), bytes, 0), static_cast<ssize_t>(bytes));
+        ASSERT_TRUE(::send_batch(keyboard_in, records));
     }
 
     // Reads records from the device until one equals `last`, or a generous

@@ -1,6 +1,7 @@
 #pragma once
 // Every record of the daemon back at its initial values, as before main
-// runs. Needs the product (link tavrex_core).
+// runs: for tests, fuzz runs and tools that start afresh in one process.
+// Needs the product (link tavrex_core, or the fuzzer's copy of it).
 
 #include "daemon/emulator_records.hpp"
 

@@ -3,7 +3,8 @@
 // on as released, and what follows the report is handled as usual. The
 // keyboard here is a socketpair, which has no key state, so every key
 // handled as down counts as released in the gap; the choice by a key state
-// is driven directly through release_keys_up.
+// is driven directly through release_keys_up, and through the loop with a
+// scripted key state in key_state_test.cpp.
 
 #include "daemon/keyboard.hpp"
 #include "loop_fixture.hpp"

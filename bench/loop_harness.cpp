@@ -7,6 +7,7 @@
 
 #include "daemon/emulator_records.hpp"
 #include "daemon/event_loop.hpp"
+#include "daemon/keyboard.hpp"
 #include "daemon/settings.hpp"
 
 namespace {
@@ -21,5 +22,5 @@ int main(int argc, char** argv)
     if (load_settings(argc, argv).action != start_action::run)
         return 2;
     emulator_state.uinput_fd = device_fd;
-    return run_event_loop(keyboard_fd);
+    return run_event_loop(keyboard_fd, read_kernel_key_state);
 }

@@ -15,6 +15,7 @@
 
 #include "common/drain.hpp"
 #include "common/records.hpp"
+#include "common/socket_keyboard.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -23,13 +24,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <initializer_list>
 #include <linux/input.h>
 #include <string_view>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -56,18 +56,14 @@ bool report_has_motion = false;
     exit(1);
 }
 
-void send_batch(std::initializer_list<record> records)
+// One batch into the keyboard, counted.
+void play(const std::vector<record>& records)
 {
-    input_event batch[8]{};
-    size_t count = 0;
     for (const record& r : records) {
-        batch[count] = to_event(r);
         if (r.type == EV_KEY)
             ++key_records_sent;
-        ++count;
     }
-    const auto bytes = static_cast<ssize_t>(count * sizeof(input_event));
-    if (send(keyboard_in, batch, static_cast<size_t>(bytes), 0) != bytes)
+    if (!send_batch(keyboard_in, records))
         fail("the keyboard socket refused a batch");
     ++batches_sent;
 }
@@ -136,10 +132,9 @@ long context_switches(pid_t pid)
 
 void start_command(char** command)
 {
-    int keyboard[2];
-    int device[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, keyboard) != 0 ||
-        socketpair(AF_UNIX, SOCK_SEQPACKET, 0, device) != 0)
+    packet_pair keyboard;
+    packet_pair device;
+    if (!open_packet_pair(keyboard) || !open_packet_pair(device))
         fail("no socketpair");
     command_pid = fork();
     if (command_pid < 0)
@@ -147,8 +142,8 @@ void start_command(char** command)
     if (command_pid == 0) {
         // Handles 3 and 4 may be among the four just made: move every end
         // out of the way first.
-        const int keyboard_end = fcntl(keyboard[1], F_DUPFD, 10);
-        const int device_end = fcntl(device[0], F_DUPFD, 10);
+        const int keyboard_end = fcntl(keyboard.daemon_end, F_DUPFD, 10);
+        const int device_end = fcntl(device.daemon_end, F_DUPFD, 10);
         dup2(keyboard_end, 3);
         dup2(device_end, 4);
         for (int fd = 5; fd < 20; ++fd)
@@ -157,17 +152,17 @@ void start_command(char** command)
         fprintf(stderr, "bench_driver: cannot run %s: %s\n", command[0], strerror(errno));
         _exit(127);
     }
-    close(keyboard[1]);
-    close(device[0]);
-    keyboard_in = keyboard[0];
-    device_out = device[1];
+    close(keyboard.daemon_end);
+    close(device.daemon_end);
+    keyboard_in = keyboard.test_end;
+    device_out = device.test_end;
 }
 
 void mouse_mode_on()
 {
-    send_batch({key(KEY_OPTION, 1), syn()});
+    play({key(KEY_OPTION, 1), syn()});
     receive(2);
-    send_batch({key(KEY_OPTION, 0), syn()});
+    play({key(KEY_OPTION, 0), syn()});
     receive(2);
 }
 
@@ -200,33 +195,33 @@ int main(int argc, char** argv)
     double wakeups = -1;
     if (scenario == "keys") {
         for (long i = 0; i < amount; ++i) {
-            send_batch({msc(30), key(KEY_A, static_cast<int32_t>(i % 2 == 0)), syn()});
+            play({msc(30), key(KEY_A, static_cast<int32_t>(i % 2 == 0)), syn()});
             receive(2);
         }
     } else if (scenario == "motion") {
         mouse_mode_on();
         for (long i = 0; i < amount; ++i) {
-            send_batch({key(KEY_RIGHT, 2), syn()});
+            play({key(KEY_RIGHT, 2), syn()});
             receive(3);
         }
     } else if (scenario == "ticks") {
         mouse_mode_on();
-        send_batch({key(KEY_RIGHT, 1), syn()});
+        play({key(KEY_RIGHT, 1), syn()});
         receive(3);
         receive_for(std::chrono::milliseconds(amount));
-        send_batch({key(KEY_RIGHT, 0), syn()});
+        play({key(KEY_RIGHT, 0), syn()});
         receive_until_quiet(500);
     } else if (scenario == "idle" || scenario == "idle-mouse") {
         if (scenario == "idle-mouse")
             mouse_mode_on();
-        send_batch({key(KEY_A, 1), syn()});
+        play({key(KEY_A, 1), syn()});
         receive(2);
         wakeups = wakeups_per_second(amount);
     } else {
         fail("unknown scenario");
     }
 
-    send_batch({key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1)});
+    play({key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1)});
     receive(4);
     int status = 0;
     if (waitpid(command_pid, &status, 0) != command_pid)

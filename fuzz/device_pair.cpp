@@ -1,11 +1,11 @@
 #include "device_pair.hpp"
 
 #include "common/drain.hpp"
+#include "common/socket_keyboard.hpp"
 #include "violation.hpp"
 
 #include <csignal>
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -19,13 +19,13 @@ device_pair open_device_pair()
 {
     // A send to a closed peer must show as a short write, not end the run.
     signal(SIGPIPE, SIG_IGN);
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0)
+    packet_pair pair;
+    if (!open_packet_pair(pair))
         violation(step_label{"set-up"}, "socketpair refused");
     const int sink = memfd_create("resync", MFD_CLOEXEC);
     if (sink < 0)
         violation(step_label{"set-up"}, "memfd_create refused");
-    return {pair[0], pair[1], sink};
+    return {pair.daemon_end, pair.test_end, sink};
 }
 
 std::vector<record> step_records(int fuzzer_end, const step_label& step)

@@ -10,9 +10,9 @@
 #include "translation_model.hpp"
 
 #include "common/names.hpp"
-#include "common/reset_records.hpp"
 #include "daemon/emulator_records.hpp"
-#include "daemon/key_resync.hpp"
+#include "daemon/keyboard.hpp"
+#include "support/reset_records.hpp"
 #include "translate/key_translator.hpp"
 #include "translate/pointer_motion.hpp"
 
@@ -28,10 +28,9 @@ class session {
 public:
     explicit session(const device_pair& device) : device_(device)
     {
-        // Both records and the daemon's notes of keys down start afresh for
-        // every input, as at process start.
+        // Every record, the daemon's notes of keys down included, starts
+        // afresh for every input, as at process start.
         reset_records();
-        forget_keys_down();
         emulator_state.uinput_fd = device_.daemon_end;
         step_records(device_.fuzzer_end, step_label{"start"});
     }

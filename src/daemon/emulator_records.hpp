@@ -1,40 +1,61 @@
 #pragma once
 
+#include "daemon/key_set.hpp"
+
 #include <cstdint>
 #include <linux/input.h>
 
-// Tuning values. Written once at start-up from the command line; the rest
-// are built in.
+// Tuning values: written once at start-up by the command line (settings),
+// the rest built in; read by pointer motion, the key translator and the
+// mouse-mode wait.
 struct settings_record {
-    int32_t repeat_interval_us = 50000; // 0: the mouse-mode wait has no time limit
-    int32_t repeat_rate_hz = 20;
-    uint32_t accel_divisor = 8;      // motion updates per step of the multiplier
-    int32_t speed = 3;               // displacement per step and axis
-    int32_t toggle_key = KEY_OPTION; // switches mouse mode; with left Ctrl, quits
+    int32_t repeat_interval_us = 50000; // the mouse-mode wait's limit; 0: none
+    int32_t repeat_rate_hz = 20;        // the rate as the command line gave it
+    uint32_t accel_divisor = 8;         // pointer motion: updates per multiplier step
+    int32_t speed = 3;                  // pointer motion: displacement per step and axis
+    int32_t toggle_key = KEY_OPTION;    // switches mouse mode; with left Ctrl, quits
 };
 
-// Run-time state shared by the event loop, the key translator and pointer
-// motion. The arrow bits: 1 up, 2 down, 4 left, 8 right.
+// Run-time state of the translation. The arrow bits: 1 up, 2 down, 4 left,
+// 8 right.
 struct state_record {
+    // Written by the key translator; read by it, the event loop (the wait
+    // comes first in mouse mode) and the resync's releases.
     int32_t mouse_mode = 0;
-    int32_t modifiers = 0; // bit 2: left Ctrl is down
+    int32_t modifiers = 0; // the key translator's: bit 2, left Ctrl is down
+    // Pointer motion's (arrow step and repeat tick): which arrows drive the
+    // ticks, the step of each axis, and the acceleration they build.
     int32_t held_directions = 0;
     int32_t step_x = 0;
     int32_t step_y = 0;
     uint32_t accel_counter = 0;
     int32_t accel_multiplier = 1;
+    // Set by the key translator on the quit chord; read by the event loop.
     int32_t quit_requested = 0;
+    // Set by main once the virtual device exists; every sender writes to it.
     int32_t uinput_fd = -1;
 };
 
-// Mouse mode's key table by code (values in translate/binding.hpp). All
-// zero, the built-in table, until the command line binds keys.
+// Mouse mode's key table by code (values in translate/binding.hpp), written
+// by the command line and read by the translation. All zero, the built-in
+// table, until the command line binds keys.
 struct bindings_record {
     uint16_t mouse_key[KEY_MAX + 1];
 };
 
-// The one instance of each, constant-initialised so both hold their initial
-// values before main runs.
+// The keyboard room's view of its keyboard. All zero at start.
+struct keys_record {
+    // The codes handed to the key translator as down (1 or 2) and not yet
+    // as up: written by forward_key, read by the resync after a drop.
+    key_set down;
+    // The kernel has dropped records and the report they broke has not
+    // ended yet: written and read by the drop filter, across reads.
+    int32_t dropping;
+};
+
+// The one instance of each, constant-initialised so that each holds its
+// initial values before main runs.
 extern settings_record emulator_settings;
 extern state_record emulator_state;
 extern bindings_record emulator_bindings;
+extern keys_record emulator_keys;

@@ -1,16 +1,13 @@
-#include "../vdev/virtual_device.hpp"
-#include "emulator_records.hpp"
-#include "event_loop.hpp"
-#include "failure_message.hpp"
-#include "key_release_wait.hpp"
-#include "settings.hpp"
+#include "daemon/emulator_records.hpp"
+#include "daemon/event_loop.hpp"
+#include "daemon/keyboard.hpp"
+#include "daemon/message.hpp"
+#include "daemon/settings.hpp"
+#include "vdev/virtual_device.hpp"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <linux/input.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 #ifndef TAVREX_VERSION
@@ -37,24 +34,6 @@ constexpr char help_text[] =
     "  --help, --version\n"
     "\n"
     "See tavrex-mouse(8).\n";
-
-void print(int fd, const char* text)
-{
-    [[maybe_unused]] const ssize_t written = write(fd, text, strlen(text));
-}
-
-// Opens the keyboard node for blocking reads. A handle that select cannot
-// watch is refused like a failed open, so it never reaches the loop.
-int open_keyboard(const char* path)
-{
-    const int fd = open(path, O_RDONLY);
-    if (fd >= FD_SETSIZE) {
-        close(fd);
-        errno = EMFILE;
-        return -1;
-    }
-    return fd;
-}
 
 } // namespace
 
@@ -87,7 +66,7 @@ int main(int argc, char** argv)
 
     // A key still down now would have its release swallowed by the grab;
     // after the bound the grab goes ahead anyway.
-    wait_for_keys_released(keyboard_fd);
+    wait_for_keys_released(keyboard_fd, read_kernel_key_state);
 
     // The grab belongs to this handle: the kernel drops it when the handle
     // closes, so a process that dies can never leave the keyboard captured.
@@ -96,7 +75,7 @@ int main(int argc, char** argv)
     // go, keys reach this handle and every other reader alike.
     ioctl(keyboard_fd, EVIOCGRAB, 1);
 
-    const int status = run_event_loop(keyboard_fd);
+    const int status = run_event_loop(keyboard_fd, read_kernel_key_state);
 
     // The keyboard handle stays open and grabbed until the process ends.
     destroy_virtual_device(emulator_state.uinput_fd);

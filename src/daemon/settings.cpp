@@ -1,6 +1,6 @@
-#include "settings.hpp"
+#include "daemon/settings.hpp"
 
-#include "emulator_records.hpp"
+#include "daemon/emulator_records.hpp"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "key_translator.hpp"
+#include "translate/key_translator.hpp"
 
-#include "../daemon/emulator_records.hpp"
-#include "../vdev/virtual_device.hpp"
-#include "pointer_motion.hpp"
+#include "daemon/emulator_records.hpp"
+#include "translate/pointer_motion.hpp"
+#include "vdev/virtual_device.hpp"
 
 namespace {
 

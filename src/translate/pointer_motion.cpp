@@ -1,7 +1,7 @@
-#include "pointer_motion.hpp"
+#include "translate/pointer_motion.hpp"
 
-#include "../daemon/emulator_records.hpp"
-#include "../vdev/virtual_device.hpp"
+#include "daemon/emulator_records.hpp"
+#include "vdev/virtual_device.hpp"
 
 #include <cerrno>
 #include <linux/input.h>

@@ -1,4 +1,6 @@
-#include "virtual_device.hpp"
+#include "vdev/virtual_device.hpp"
+
+#include "daemon/message.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,14 +14,6 @@ namespace {
 
 constexpr char uinput_path[] = "/dev/input/uinput";
 constexpr char device_name[] = "Tavrex Mouse Emulator";
-
-template <size_t n>
-void print(int fd, const char (&text)[n])
-{
-    // The messages leave through write(2) so that nothing is buffered when
-    // the process ends straight after.
-    [[maybe_unused]] const ssize_t written = write(fd, text, n - 1);
-}
 
 // Each request is one ioctl with a plain integer argument. A refused bit
 // does not stop creation: the kernel still builds the device from the bits

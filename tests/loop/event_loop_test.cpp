@@ -1,15 +1,14 @@
-#include "common/gtest_records.hpp"
-#include "daemon/event_loop.hpp"
+#include "loop_fixture.hpp"
+#include "support/printers.hpp"
+#include "support/stderr_capture.hpp"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
+#include <cstddef>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -17,141 +16,7 @@ using ::PrintTo;
 using std::chrono::milliseconds;
 using steady = std::chrono::steady_clock;
 
-const std::vector<record> quit_chord = {key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1)};
-const std::vector<record> quit_reports = key_report(KEY_LEFTCTRL, 1) + key_report(KEY_OPTION, 1);
-
-// How long a loop may take to stop once it has everything it needs to: a
-// loop that spins, waits on the wrong handle or blocks on a full device
-// fails its own case within this, instead of hanging the whole binary.
-constexpr milliseconds stop_bound{5000};
-// How long a record the loop owes may take to arrive.
-constexpr int record_wait_ms = 3000;
-
-// No SA_RESTART: a signal makes read and select fail with EINTR.
-void on_signal(int) {}
-
-// The real loop, on a thread of its own, against a keyboard that is a
-// packet socketpair: each send_batch is one message, so each read takes
-// exactly that batch, as a read of an evdev node takes what the kernel has
-// queued.
-class event_loop : public device_fixture {
-protected:
-    int keyboard_in = -1; // the test writes keyboard records here
-    int keyboard_fd = -1; // the loop reads them here
-    std::thread loop_thread;
-    std::atomic<bool> loop_done{false};
-    int loop_status = -1;
-    struct sigaction old_action {};
-
-    void SetUp() override
-    {
-        device_fixture::SetUp();
-        struct sigaction action {};
-        action.sa_handler = on_signal;
-        ASSERT_EQ(sigaction(SIGUSR1, &action, &old_action), 0);
-        int pair[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
-        keyboard_in = pair[0];
-        keyboard_fd = pair[1];
-    }
-
-    void TearDown() override
-    {
-        // End of file ends a loop that a failed case left running.
-        if (keyboard_in >= 0)
-            close(keyboard_in);
-        keyboard_in = -1;
-        if (loop_thread.joinable())
-            join_loop();
-        close(keyboard_fd);
-        sigaction(SIGUSR1, &old_action, nullptr);
-        device_fixture::TearDown();
-    }
-
-    void send_batch(const std::vector<record>& records, size_t extra_bytes = 0)
-    {
-        std::vector<unsigned char> bytes(records.size() * sizeof(input_event) + extra_bytes, 0xa5);
-        for (size_t i = 0; i < records.size(); ++i) {
-            input_event ev = to_event(records[i]);
-            ev.input_event_sec = 1234; // the kernel's stamp; never sent on
-            memcpy(bytes.data() + i * sizeof ev, &ev, sizeof ev);
-        }
-        ASSERT_EQ(send(keyboard_in, bytes.data(), bytes.size(), 0),
-                  static_cast<ssize_t>(bytes.size()));
-    }
-
-    void start_loop(int fd)
-    {
-        loop_thread = std::thread([this, fd] {
-            loop_status = run_event_loop(fd);
-            loop_done = true;
-        });
-    }
-    void start_loop() { start_loop(keyboard_fd); }
-
-    bool wait_done(milliseconds bound)
-    {
-        const auto end = steady::now() + bound;
-        while (!loop_done && steady::now() < end)
-            std::this_thread::sleep_for(milliseconds(2));
-        return loop_done;
-    }
-
-    // The loop's status once it has stopped, within stop_bound. A loop that
-    // does not stop fails the case and is forced out: the quit flag for a
-    // loop that spins, end of file on both sockets for one blocked in a read
-    // or a write, and signals for one waiting where no input comes.
-    int join_loop()
-    {
-        if (!wait_done(stop_bound)) {
-            ADD_FAILURE() << "the loop did not stop within " << stop_bound.count() << " ms";
-            emulator_state.quit_requested = 1;
-            if (keyboard_in >= 0)
-                shutdown(keyboard_in, SHUT_RDWR);
-            shutdown(device_end, SHUT_RDWR);
-            const auto end = steady::now() + stop_bound;
-            while (!wait_done(milliseconds(20)) && steady::now() < end)
-                pthread_kill(loop_thread.native_handle(), SIGUSR1);
-            if (!loop_done) {
-                std::fprintf(stderr, "loop_tests: a loop cannot be stopped; giving up\n");
-                std::_Exit(1);
-            }
-        }
-        loop_thread.join();
-        return loop_status;
-    }
-
-    // The loop run over batches already sent, to its end.
-    int run_loop()
-    {
-        start_loop();
-        return join_loop();
-    }
-
-    // Whether a batch is still waiting, unread, for the loop.
-    bool batch_left_unread()
-    {
-        unsigned char byte;
-        return recv(keyboard_fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 1;
-    }
-
-    // The next `n` records from the device, each within record_wait_ms.
-    std::vector<record> receive(size_t n)
-    {
-        std::vector<record> got;
-        record r;
-        while (got.size() < n && next_record(device_end, r, record_wait_ms))
-            got.push_back(r);
-        return got;
-    }
-
-    // Whether nothing arrives for `quiet_ms`.
-    bool quiet_for(int quiet_ms)
-    {
-        record r;
-        return !next_record(device_end, r, quiet_ms);
-    }
-};
+class event_loop : public loop_fixture {};
 
 TEST_F(event_loop, only_key_records_reach_the_translator)
 {
@@ -323,7 +188,7 @@ TEST_F(event_loop, interrupted_read_or_wait_starts_the_pass_again)
         EXPECT_EQ(tick[0][1], rel(REL_X, 0));
     }
     send_batch({key(KEY_UP, 0), syn()});
-    while (!quiet_for(100)) {
+    for (int wait = 0; wait < 50 && !quiet_for(100); ++wait) {
     }
     send_batch(quit_chord);
     EXPECT_EQ(join_loop(), 0);

@@ -3,74 +3,20 @@
 // on as released, and what follows the report is handled as usual. The
 // keyboard here is a socketpair, which has no key state, so every key
 // handled as down counts as released in the gap; the choice by a key state
-// is driven directly through release_keys_up.
+// is driven directly through release_keys_up, and through the loop with a
+// scripted key state in key_state_test.cpp.
 
-#include "common/gtest_records.hpp"
-#include "daemon/event_loop.hpp"
-#include "daemon/key_resync.hpp"
+#include "daemon/keyboard.hpp"
+#include "loop_fixture.hpp"
+#include "support/printers.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstring>
-#include <sys/socket.h>
-#include <thread>
+#include <ostream>
 
 namespace {
 
-constexpr record dropped{EV_SYN, SYN_DROPPED, 0};
-
-// The real loop on a packet socketpair: each batch is one message, so each
-// read takes exactly that batch, as a read of an evdev node takes what the
-// kernel has queued.
-class resync : public device_fixture {
-protected:
-    int keyboard_in = -1;
-    int keyboard_fd = -1;
-
-    void SetUp() override
-    {
-        device_fixture::SetUp();
-        forget_keys_down();
-        int pair[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
-        keyboard_in = pair[0];
-        keyboard_fd = pair[1];
-    }
-
-    void TearDown() override
-    {
-        close(keyboard_in);
-        close(keyboard_fd);
-        device_fixture::TearDown();
-    }
-
-    void send_batch(const std::vector<record>& records)
-    {
-        std::vector<input_event> events;
-        for (const record& r : records)
-            events.push_back(to_event(r));
-        const size_t bytes = events.size() * sizeof(input_event);
-        ASSERT_EQ(send(keyboard_in, events.data(), bytes, 0), static_cast<ssize_t>(bytes));
-    }
-
-    // Reads records from the device until one equals `last`, or a generous
-    // limit passes.
-    std::vector<record> receive_until(const record& last)
-    {
-        std::vector<record> got;
-        record r;
-        while (next_record(device_end, r, 10000)) {
-            got.push_back(r);
-            if (r == last)
-                break;
-        }
-        return got;
-    }
-};
-
-const std::vector<record> quit_chord = {key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1)};
-const std::vector<record> quit_log = {key(KEY_LEFTCTRL, 1), syn(), key(KEY_OPTION, 1), syn()};
+class resync : public loop_fixture {};
 
 struct drop_case {
     const char* name;
@@ -159,11 +105,11 @@ TEST_P(drop_in_batch, device_log)
     send_batch(quit_chord);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_event_loop(keyboard_fd), 0);
+    EXPECT_EQ(run_loop(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     std::vector<record> want = c.want;
-    want.insert(want.end(), quit_log.begin(), quit_log.end());
+    want.insert(want.end(), quit_reports.begin(), quit_reports.end());
     EXPECT_EQ(sent(), want);
 }
 
@@ -174,24 +120,10 @@ TEST_F(resync, arrow_released_in_the_gap_ticks_no_more)
 {
     emulator_settings.repeat_interval_us = 10000;
     emulator_state.mouse_mode = 1;
-    // A failed check returns early: end of file then ends the loop.
-    struct loop_thread {
-        std::thread thread;
-        int keyboard_in;
-        ~loop_thread()
-        {
-            if (thread.joinable()) {
-                shutdown(keyboard_in, SHUT_WR);
-                thread.join();
-            }
-        }
-    } loop{std::thread([this] { EXPECT_EQ(run_event_loop(keyboard_fd), 0); }), keyboard_in};
+    start_loop();
     send_batch({key(KEY_RIGHT, 1), syn()});
     // The press and at least two ticks: the arrow drives the repeat.
-    std::vector<record> moving;
-    record r;
-    while (moving.size() < 9 && next_record(device_end, r, 10000))
-        moving.push_back(r);
+    const std::vector<record> moving = receive(9);
     ASSERT_EQ(moving.size(), 9u);
     EXPECT_EQ(moving.back(), syn());
     send_batch({dropped, key(KEY_RIGHT, 0), syn()});
@@ -199,13 +131,14 @@ TEST_F(resync, arrow_released_in_the_gap_ticks_no_more)
     // motion report, all zeros, ends them.
     const std::vector<record> after = receive_until(rel(REL_X, 0));
     ASSERT_GE(after.size(), 2u);
+    ASSERT_EQ(after.back(), rel(REL_X, 0)) << "the ticks go on after the release";
     EXPECT_EQ(after[after.size() - 2], rel(REL_Y, 0));
-    EXPECT_TRUE(next_record(device_end, r, 1000) && r == syn());
+    EXPECT_EQ(receive(1), std::vector<record>{syn()});
     // Twenty quiet intervals: no tick.
-    EXPECT_FALSE(next_record(device_end, r, 200)) << "a tick after the release";
+    EXPECT_TRUE(quiet_for(200)) << "a tick after the release";
     send_batch(quit_chord);
-    loop.thread.join();
-    EXPECT_EQ(sent(), quit_log);
+    EXPECT_EQ(join_loop(), 0);
+    EXPECT_EQ(sent(), quit_reports);
 }
 
 // The choice by the keyboard's key state, as the loop makes it on an evdev
@@ -238,14 +171,7 @@ void PrintTo(const state_case& c, std::ostream* os)
     *os << c.name;
 }
 
-class release_by_state : public device_fixture, public ::testing::WithParamInterface<state_case> {
-protected:
-    void SetUp() override
-    {
-        device_fixture::SetUp();
-        forget_keys_down();
-    }
-};
+class release_by_state : public device_fixture, public ::testing::WithParamInterface<state_case> {};
 
 TEST_P(release_by_state, device_log)
 {
@@ -282,7 +208,7 @@ TEST_F(resync, a_socket_has_no_key_state)
 {
     key_set keyboard{};
     key_set_add(keyboard, KEY_A);
-    EXPECT_FALSE(read_key_state(keyboard_fd, keyboard));
+    EXPECT_FALSE(read_key_state(read_kernel_key_state, keyboard_fd, keyboard));
     EXPECT_TRUE(key_set_has(keyboard, KEY_A)) << "the set was changed by a failed read";
 }
 

@@ -1,4 +1,6 @@
-#include "common/gtest_records.hpp"
+#include "support/device_fixture.hpp"
+#include "support/printers.hpp"
+#include "support/stderr_capture.hpp"
 #include "translate/key_translator.hpp"
 #include "translate/pointer_motion.hpp"
 
@@ -221,11 +223,11 @@ TEST_F(translator_state, a_failed_send_changes_nothing_else)
         ASSERT_EQ(errors.substr(at, message.size()), message) << errors;
 
     // A working device again: mouse mode is on and right is held.
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    packet_pair device;
+    ASSERT_TRUE(open_packet_pair(device));
     close(emulator_state.uinput_fd);
-    emulator_state.uinput_fd = pair[0];
-    device_end = pair[1];
+    emulator_state.uinput_fd = device.daemon_end;
+    device_end = device.test_end;
     repeat_tick();
     EXPECT_EQ(sent(), motion(0, 3));
     EXPECT_TRUE(in_mouse_mode());

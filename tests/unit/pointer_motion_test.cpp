@@ -1,4 +1,5 @@
-#include "common/gtest_records.hpp"
+#include "support/device_fixture.hpp"
+#include "support/printers.hpp"
 #include "translate/key_translator.hpp"
 #include "translate/pointer_motion.hpp"
 

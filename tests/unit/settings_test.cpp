@@ -1,5 +1,6 @@
-#include "common/gtest_records.hpp"
+#include "daemon/emulator_records.hpp"
 #include "daemon/settings.hpp"
+#include "support/printers.hpp"
 
 #include <gtest/gtest.h>
 

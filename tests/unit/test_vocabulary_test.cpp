@@ -1,12 +1,17 @@
 // The test vocabulary itself: a fault here would hide a fault of the
 // daemon's, so the few places where it decides something are checked.
 
-#include "common/gtest_records.hpp"
+#include "common/drain.hpp"
+#include "common/names.hpp"
+#include "common/records.hpp"
+#include "common/socket_keyboard.hpp"
+#include "support/printers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,17 +77,16 @@ TEST(drain, takes_whole_records_from_a_pipe_and_counts_what_is_wrong)
 
 TEST(drain, returns_at_once_when_nothing_is_there)
 {
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
-    EXPECT_EQ(drain(pair[1]), std::vector<record>{}); // a blocking handle too
+    packet_pair pair;
+    ASSERT_TRUE(open_packet_pair(pair));
+    EXPECT_EQ(drain(pair.test_end), std::vector<record>{}); // a blocking handle too
     record r;
-    EXPECT_FALSE(next_record(pair[1], r, 10));
+    EXPECT_FALSE(next_record(pair.test_end, r, 10));
     const input_event ev = to_event(key(KEY_C, 2));
-    ASSERT_EQ(write(pair[0], &ev, sizeof ev), static_cast<ssize_t>(sizeof ev));
-    ASSERT_TRUE(next_record(pair[1], r, 1000));
+    ASSERT_EQ(write(pair.daemon_end, &ev, sizeof ev), static_cast<ssize_t>(sizeof ev));
+    ASSERT_TRUE(next_record(pair.test_end, r, 1000));
     EXPECT_EQ(r, key(KEY_C, 2));
-    close(pair[0]);
-    close(pair[1]);
+    close_packet_pair(pair);
 }
 
 } // namespace

@@ -1,14 +1,19 @@
-#include "common/gtest_records.hpp"
+#include "support/device_fixture.hpp"
+#include "support/printers.hpp"
+#include "support/stderr_capture.hpp"
 #include "vdev/virtual_device.hpp"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/uinput.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,15 +72,16 @@ TEST_F(emit_event_test, record_has_the_platform_layout)
 TEST(emit_event_failure, peer_closed_reports_without_line_end_and_returns_minus_one)
 {
     signal(SIGPIPE, SIG_IGN);
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
-    close(pair[1]);
+    packet_pair pair;
+    ASSERT_TRUE(open_packet_pair(pair));
+    close(pair.test_end);
+    pair.test_end = -1;
     int results[2];
     const std::string errors = stderr_of([&] {
-        results[0] = emit_event(pair[0], EV_KEY, KEY_A, 1);
-        results[1] = emit_event(pair[0], EV_SYN, SYN_REPORT, 0);
+        results[0] = emit_event(pair.daemon_end, EV_KEY, KEY_A, 1);
+        results[1] = emit_event(pair.daemon_end, EV_SYN, SYN_REPORT, 0);
     });
-    close(pair[0]);
+    close_packet_pair(pair);
     EXPECT_EQ(results[0], -1);
     EXPECT_EQ(results[1], -1);
     // The caller goes on after a failure, so consecutive messages run together.

@@ -3,9 +3,10 @@
 #include "common/drain.hpp"
 #include "common/names.hpp"
 #include "common/records.hpp"
-#include "common/reset_records.hpp"
+#include "common/socket_keyboard.hpp"
 #include "daemon/emulator_records.hpp"
 #include "daemon/settings.hpp"
+#include "support/reset_records.hpp"
 #include "translate/key_translator.hpp"
 #include "translate/pointer_motion.hpp"
 
@@ -15,8 +16,6 @@
 #include <cstring>
 #include <linux/input.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -49,10 +48,10 @@ std::vector<motion_sample> hold_right_arrow(int32_t rate_hz, int64_t duration_us
         return {};
     const int64_t interval_us = emulator_settings.repeat_interval_us;
 
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0)
+    packet_pair device;
+    if (!open_packet_pair(device))
         die(std::string("no socketpair: ") + std::strerror(errno));
-    emulator_state.uinput_fd = pair[0];
+    emulator_state.uinput_fd = device.daemon_end;
     emulator_state.mouse_mode = 1;
 
     std::vector<motion_sample> samples;
@@ -61,11 +60,10 @@ std::vector<motion_sample> hold_right_arrow(int32_t rate_hz, int64_t duration_us
     for (int64_t time_us = 0; time_us <= duration_us; time_us += interval_us) {
         if (time_us > 0)
             repeat_tick();
-        const int32_t step = read_report(pair[1]);
+        const int32_t step = read_report(device.test_end);
         distance += step;
         samples.push_back({time_us, distance, step});
     }
-    close(pair[0]);
-    close(pair[1]);
+    close_packet_pair(device);
     return samples;
 }

@@ -40,7 +40,7 @@ constexpr known_option known_options[] = {
 
 struct option_word {
     option_name which;
-    const char* text; // the value, never empty; for no_value, the option's name
+    const char* text; // the value, never empty; for unknown the argument, for no_value the name
 };
 
 struct named_action {

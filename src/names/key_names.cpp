@@ -9,7 +9,7 @@ constexpr size_t prefix_length = 4; // "KEY_", "BTN_"
 unsigned symbol(size_t index)
 {
     const size_t bit = index * 6;
-    const unsigned pair = key_name_table[bit / 8] | key_name_table[bit / 8 + 1] << 8;
+    const unsigned pair = key_name_table[bit / 8] | unsigned{key_name_table[bit / 8 + 1]} << 8;
     return pair >> (bit % 8) & 0x3f;
 }
 

@@ -28,7 +28,13 @@ done
 messages='Could not open uinput.
 Error creating Device
 Error sending Event
-usage: tavrex-mouse [--keyboard PATH] [repeat-rate-hz]
+usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--bind KEY=ACTION]... [repeat-rate-hz]
+unknown option: 
+missing value: 
+unknown key: 
+unknown action: 
+--bind needs KEY=ACTION: 
+the toggle key cannot be bound: 
 Could not open keyboard 
 Keyboard read failed: 
 Keyboard wait failed: '
@@ -41,9 +47,10 @@ for message in $messages; do
 done
 
 # And the list is every message there is: each text that the source hands
-# to print() or report_failure() (the usage line through its constant), but
-# the version line of --version and the ": " between a path and its reason.
-written=$(grep -rhoE '(print\((STDOUT|STDERR)_FILENO, |report_failure\()"[^"]*"|usage_line\[\] = "[^"]*"' "$src" |
+# to print() or report_failure() (the usage line and the faults of a command
+# line through their constants), but the version line of --version and the
+# ": " between a path and its reason.
+written=$(grep -rhoE '(print\((STDOUT|STDERR)_FILENO, |report_failure\()"[^"]*"|(usage_line|_fault)\[\] = "[^"]*"' "$src" |
     sed -e 's/^[^"]*"//' -e 's/"$//' -e 's/\\n$//' | grep '[A-Za-z]' | grep -vx 'tavrex-mouse ')
 for message in $written; do
     check "\"$message\" is in the list of messages" sh -c 'printf "%s\n" "$1" | grep -qxF -- "$2"' - "$messages" "$message"

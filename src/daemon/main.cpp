@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr char usage_line[] = "usage: tavrex-mouse [--keyboard PATH] [repeat-rate-hz]\n";
-
 constexpr char help_text[] =
     "Passes every key of the keyboard on through a virtual keyboard and mouse.\n"
     "Option switches mouse mode: the arrows move the pointer, Stop, End and Play\n"
@@ -28,12 +26,25 @@ constexpr char help_text[] =
     "                   eventN in the Handlers of the keyboard's entry), or as\n"
     "                   a link in /dev/input/by-id/ or /dev/input/by-path/\n"
     "                   whose name ends in -event-kbd.\n"
+    "  --toggle KEY     the key that switches mouse mode instead of Option;\n"
+    "                   left Ctrl with it quits.\n"
+    "  --bind KEY=ACTION\n"
+    "                   what KEY does in mouse mode, for as many keys as you\n"
+    "                   like (the last --bind of a key wins). ACTION is one of\n"
+    "                   left-button, right-button, middle-button;\n"
+    "                   up, down, left, right (move the pointer as an arrow);\n"
+    "                   scroll-up, scroll-down, scroll-left, scroll-right;\n"
+    "                   key:NAME (sent as that key); self (stays itself).\n"
+    "                   KEY and NAME are kernel key names in any case, with\n"
+    "                   or without KEY_ or BTN_ (KEY_RIGHTALT, rightalt,\n"
+    "                   btn_side), or codes from 1 to 767.\n"
     "  repeat-rate-hz   pointer steps per second of a held arrow: default 20,\n"
     "                   at most 100; a negative rate leaves it to the keyboard's\n"
     "                   own repeat.\n"
     "  --help, --version\n"
     "\n"
     "See tavrex-mouse(8).\n";
+static_assert(KEY_MAX == 767, "the help names the largest code");
 
 } // namespace
 
@@ -44,7 +55,7 @@ int main(int argc, char** argv)
     const command_line command = load_settings(argc, argv);
     switch (command.action) {
     case start_action::run: break;
-    case start_action::usage: print(STDERR_FILENO, usage_line); return 2;
+    case start_action::usage: write_usage_error(STDERR_FILENO, command); return 2;
     case start_action::help:
         print(STDOUT_FILENO, usage_line);
         print(STDOUT_FILENO, help_text);

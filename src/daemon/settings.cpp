@@ -1,14 +1,75 @@
 #include "daemon/settings.hpp"
 
 #include "daemon/emulator_records.hpp"
+#include "names/key_names.hpp"
+#include "translate/binding.hpp"
 
 #include <cstring>
+#include <unistd.h>
+
+// One line, as the man page's DIAGNOSTICS quotes it and its test finds it.
+// clang-format off
+const char usage_line[] = "usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--bind KEY=ACTION]... [repeat-rate-hz]\n";
+// clang-format on
 
 namespace {
 
 constexpr int32_t min_interval_us = 10000;
-constexpr char keyboard_option[] = "--keyboard";
-constexpr size_t keyboard_option_length = sizeof keyboard_option - 1;
+
+// The faults of a command line, each followed by the word it names.
+constexpr char unknown_option_fault[] = "unknown option: ";
+constexpr char missing_value_fault[] = "missing value: ";
+constexpr char unknown_key_fault[] = "unknown key: ";
+constexpr char unknown_action_fault[] = "unknown action: ";
+constexpr char bind_form_fault[] = "--bind needs KEY=ACTION: ";
+constexpr char toggle_bound_fault[] = "the toggle key cannot be bound: ";
+
+enum class option_name { keyboard, toggle, bind, help, version, unknown, no_value };
+
+struct known_option {
+    const char* name;
+    option_name which;
+    bool takes_value;
+};
+
+constexpr known_option known_options[] = {
+    {"--keyboard", option_name::keyboard, true}, {"--toggle", option_name::toggle, true},
+    {"--bind", option_name::bind, true},         {"--help", option_name::help, false},
+    {"--version", option_name::version, false},
+};
+
+struct option_word {
+    option_name which;
+    const char* text; // the value, never empty; for unknown the argument, for no_value the name
+};
+
+struct named_action {
+    const char* name;
+    uint16_t binding;
+};
+
+constexpr named_action named_actions[] = {
+    {"left-button", BTN_LEFT},
+    {"right-button", BTN_RIGHT},
+    {"middle-button", BTN_MIDDLE},
+    {"up", binding_up},
+    {"down", binding_down},
+    {"left", binding_left},
+    {"right", binding_right},
+    {"scroll-up", binding_scroll_up},
+    {"scroll-down", binding_scroll_down},
+    {"scroll-left", binding_scroll_left},
+    {"scroll-right", binding_scroll_right},
+};
+constexpr char key_action[] = "key:";
+constexpr size_t key_action_length = sizeof key_action - 1;
+constexpr char self_action[] = "self";
+
+struct fault {
+    const char* text; // nullptr: none
+    const char* word;
+    size_t length;
+};
 
 bool is_c_space(char c)
 {
@@ -21,9 +82,100 @@ bool is_option(const char* arg)
 }
 
 // What to do instead of running; the path does not matter then.
-command_line stop_with(start_action action)
+command_line stop_with(start_action action, fault why = {})
 {
-    return {action, default_keyboard_path};
+    return {action, default_keyboard_path, why.text, why.word, why.length};
+}
+
+fault whole_word(const char* text, const char* word)
+{
+    return {text, word, strlen(word)};
+}
+
+// Reads the option at argv[i] and its value as getopt_long takes a required
+// argument: after `=`, or the whole next argument, whatever it looks like
+// (i then moves onto it). Unlike getopt_long, no option is abbreviated.
+option_word read_option(int argc, char** argv, int& i)
+{
+    const char* arg = argv[i];
+    const size_t name_length = strcspn(arg, "=");
+    for (const known_option& known : known_options) {
+        if (strlen(known.name) != name_length || strncmp(arg, known.name, name_length) != 0)
+            continue;
+        if (!known.takes_value)
+            return {arg[name_length] == '\0' ? known.which : option_name::unknown, arg};
+        const char* value = nullptr;
+        if (arg[name_length] == '=')
+            value = arg + name_length + 1;
+        else if (i + 1 < argc)
+            value = argv[++i];
+        if (value == nullptr || *value == '\0')
+            return {option_name::no_value, known.name};
+        return {known.which, value};
+    }
+    return {option_name::unknown, arg};
+}
+
+// The code of the `length` characters of a KEY or NAME, 0 when they name no
+// key: a word of digits only is a code, anything else a name.
+int32_t key_code(const char* word, size_t length)
+{
+    size_t digits = 0;
+    while (digits < length && word[digits] >= '0' && word[digits] <= '9')
+        ++digits;
+    if (length == 0 || digits < length)
+        return key_code_by_name(word, length);
+    int32_t code = 0;
+    for (size_t i = 0; i < length; ++i) {
+        code = code * 10 + (word[i] - '0');
+        if (code > KEY_MAX)
+            return 0;
+    }
+    return code;
+}
+
+// Reads a --bind value, KEY=ACTION, into bindings.
+fault read_binding(const char* value, uint16_t (&bindings)[KEY_MAX + 1])
+{
+    const size_t key_length = strcspn(value, "=");
+    const char* action = value + key_length + 1;
+    if (value[key_length] != '=' || key_length == 0 || *action == '\0')
+        return whole_word(bind_form_fault, value);
+    const int32_t key = key_code(value, key_length);
+    if (key == 0)
+        return {unknown_key_fault, value, key_length};
+
+    uint16_t binding = binding_default;
+    for (const named_action& named : named_actions)
+        if (strcmp(action, named.name) == 0)
+            binding = named.binding;
+    if (strcmp(action, self_action) == 0)
+        binding = static_cast<uint16_t>(key);
+    if (strncmp(action, key_action, key_action_length) == 0 && action[key_action_length] != '\0') {
+        const char* name = action + key_action_length;
+        binding = static_cast<uint16_t>(key_code(name, strlen(name)));
+        if (binding == binding_default)
+            return whole_word(unknown_key_fault, name);
+    }
+    if (binding == binding_default)
+        return whole_word(unknown_action_fault, action);
+    bindings[key] = binding;
+    return {};
+}
+
+// The KEY of the first --bind of `toggle`, once the whole line has been read
+// and found right.
+fault toggle_bound(int argc, char** argv, int32_t toggle)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!is_option(argv[i]))
+            continue;
+        const option_word option = read_option(argc, argv, i);
+        const size_t key_length = strcspn(option.text, "=");
+        if (option.which == option_name::bind && key_code(option.text, key_length) == toggle)
+            return {toggle_bound_fault, option.text, key_length};
+    }
+    return {toggle_bound_fault, "", 0};
 }
 
 void set_rate(int32_t rate)
@@ -35,6 +187,11 @@ void set_rate(int32_t rate)
     }
     const int32_t interval = 1000000 / rate;
     emulator_settings.repeat_interval_us = interval < min_interval_us ? min_interval_us : interval;
+}
+
+void print(int fd, const char* text, size_t length)
+{
+    [[maybe_unused]] const ssize_t written = write(fd, text, length);
 }
 
 } // namespace
@@ -64,38 +221,43 @@ command_line load_settings(int argc, char** argv)
 {
     const char* keyboard_path = default_keyboard_path;
     const char* rate_text = nullptr;
+    int32_t toggle = KEY_OPTION;
+    // Written to the records only once the whole line is right.
+    uint16_t bindings[KEY_MAX + 1] = {};
 
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (!is_option(arg)) {
+        if (!is_option(argv[i])) {
             if (rate_text == nullptr)
-                rate_text = arg;
+                rate_text = argv[i];
             continue;
         }
-        if (strcmp(arg, "--help") == 0)
-            return stop_with(start_action::help);
-        if (strcmp(arg, "--version") == 0)
-            return stop_with(start_action::version);
-        if (strncmp(arg, keyboard_option, keyboard_option_length) != 0)
-            return stop_with(start_action::usage);
-
-        // As getopt_long takes a required argument: after `=`, or the whole
-        // next argument, whatever it looks like. Unlike getopt_long, no
-        // option may be abbreviated.
-        const char* rest = arg + keyboard_option_length;
-        const char* path = nullptr;
-        if (*rest == '=')
-            path = rest + 1;
-        else if (*rest != '\0')
-            return stop_with(start_action::usage); // --keyboardX
-        else if (i + 1 < argc)
-            path = argv[++i];
-        else
-            return stop_with(start_action::usage);
-        if (*path == '\0')
-            return stop_with(start_action::usage);
-        keyboard_path = path;
+        const option_word option = read_option(argc, argv, i);
+        switch (option.which) {
+        case option_name::help: return stop_with(start_action::help);
+        case option_name::version: return stop_with(start_action::version);
+        case option_name::unknown:
+            return stop_with(start_action::usage, whole_word(unknown_option_fault, option.text));
+        case option_name::no_value:
+            return stop_with(start_action::usage, whole_word(missing_value_fault, option.text));
+        case option_name::keyboard: keyboard_path = option.text; break;
+        case option_name::toggle:
+            toggle = key_code(option.text, strlen(option.text));
+            if (toggle == 0)
+                return stop_with(start_action::usage, whole_word(unknown_key_fault, option.text));
+            break;
+        case option_name::bind: {
+            const fault bad = read_binding(option.text, bindings);
+            if (bad.text != nullptr)
+                return stop_with(start_action::usage, bad);
+            break;
+        }
+        }
     }
+
+    // The toggle switches modes in every mode, so mouse mode cannot give it
+    // another meaning.
+    if (bindings[toggle] != binding_default)
+        return stop_with(start_action::usage, toggle_bound(argc, argv, toggle));
 
     if (rate_text != nullptr) {
         const int32_t rate = parse_rate(rate_text);
@@ -103,5 +265,17 @@ command_line load_settings(int argc, char** argv)
             return stop_with(start_action::usage);
         set_rate(rate);
     }
-    return {start_action::run, keyboard_path};
+    emulator_settings.toggle_key = toggle;
+    memcpy(emulator_bindings.mouse_key, bindings, sizeof bindings);
+    return {start_action::run, keyboard_path, nullptr, nullptr, 0};
+}
+
+void write_usage_error(int fd, const command_line& command)
+{
+    print(fd, usage_line, strlen(usage_line));
+    if (command.fault == nullptr)
+        return;
+    print(fd, command.fault, strlen(command.fault));
+    print(fd, command.fault_word, command.fault_word_length);
+    print(fd, "\n", 1);
 }

@@ -1,13 +1,15 @@
 #pragma once
-// The one table of names for key codes and record types, so that every
-// failure, log and plot reads like an evtest log.
+// The names of key codes and record types, so that every failure, log and
+// plot reads like an evtest log. Key and button names are the product's
+// table, generated from the kernel header that the build uses.
 
 #include "records.hpp"
 
 #include <string>
 #include <vector>
 
-// "KEY_A" for a key or button code, or the number when it has no name here.
+// "KEY_A" for a key or button code, or the number when the header names no
+// such code (for a code of several names, the one key_name_of chooses).
 std::string key_name(int code);
 // "EV_KEY BTN_LEFT 1"
 std::string describe(const record& r);

@@ -1,13 +1,17 @@
 #include "daemon/emulator_records.hpp"
 #include "daemon/settings.hpp"
 #include "support/printers.hpp"
+#include "support/stderr_capture.hpp"
+#include "translate/binding.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Found by argument-dependent lookup, so beside start_action.
@@ -19,11 +23,34 @@ void PrintTo(start_action action, std::ostream* os)
 
 namespace {
 
+using ::PrintTo;
+
 constexpr start_action run = start_action::run;
 constexpr start_action usage = start_action::usage;
 constexpr start_action help = start_action::help;
 constexpr start_action version = start_action::version;
 constexpr const char* event0 = "/dev/input/event0";
+
+// One key of mouse mode's table and what it was bound to.
+struct bound_key {
+    int key;
+    uint16_t binding;
+    bool operator==(const bound_key&) const = default;
+};
+
+// "KEY_SPACE=BTN_LEFT", "KEY_W=up"
+void PrintTo(const bound_key& b, std::ostream* os)
+{
+    constexpr const char* motions[] = {"up",        "down",        "left",        "right",
+                                       "scroll-up", "scroll-down", "scroll-left", "scroll-right"};
+    *os << key_name(b.key) << "=";
+    if (b.binding <= KEY_MAX)
+        *os << key_name(b.binding);
+    else if (b.binding >= binding_up && b.binding <= binding_scroll_right)
+        *os << motions[b.binding - binding_up];
+    else
+        *os << "0x" << std::hex << b.binding << std::dec;
+}
 
 struct settings_case {
     const char* name;
@@ -32,9 +59,41 @@ struct settings_case {
     const char* keyboard; // checked on run only
     int32_t rate_hz;
     int32_t interval_us;
+    // On usage: the line after the usage line, "" for none.
+    const char* fault = "";
+    // On run: the toggle and every key bound (the rest built in).
+    int32_t toggle = KEY_OPTION;
+    std::vector<bound_key> bound = {};
 };
 
-// On anything but `run` the defaults (20, 50000) must stand.
+// Rows of the common shapes: a refused line and its fault, a line that sets
+// the toggle (and binds keys), one that binds keys.
+settings_case refused(const char* name, std::vector<const char*> args, const char* fault)
+{
+    return {name, std::move(args), start_action::usage, event0, 20, 50000, fault};
+}
+
+settings_case toggled(const char* name, std::vector<const char*> args, int32_t toggle,
+                      std::vector<bound_key> bound = {})
+{
+    settings_case row{name, std::move(args), start_action::run, event0, 20, 50000};
+    row.toggle = toggle;
+    row.bound = std::move(bound);
+    return row;
+}
+
+settings_case bound(const char* name, std::vector<const char*> args, std::vector<bound_key> keys)
+{
+    return toggled(name, std::move(args), KEY_OPTION, std::move(keys));
+}
+
+// What the records hold before each case, so that a case that must change
+// nothing shows it: no row's line gives these.
+constexpr int32_t toggle_before = KEY_F24;
+constexpr uint16_t binding_before = binding_scroll_right;
+
+// On anything but `run` the defaults (20, 50000), toggle_before and
+// binding_before must stand.
 const settings_case settings_cases[] = {
     {"no argument keeps the defaults", {}, run, event0, 20, 50000},
     {"20 is the default rate", {"20"}, run, event0, 20, 50000},
@@ -106,15 +165,34 @@ const settings_case settings_cases[] = {
      20,
      50000},
     {"a path after = may hold =", {"--keyboard=/dev/a=b"}, run, "/dev/a=b", 20, 50000},
-    {"keyboard option without a path", {"--keyboard"}, usage, event0, 20, 50000},
+    {"keyboard option without a path",
+     {"--keyboard"},
+     usage,
+     event0,
+     20,
+     50000,
+     "missing value: --keyboard"},
     {"keyboard option without a path after the rate",
      {"50", "--keyboard"},
      usage,
      event0,
      20,
-     50000},
-    {"keyboard option with an empty path", {"--keyboard", ""}, usage, event0, 20, 50000},
-    {"keyboard option with an empty path after =", {"--keyboard="}, usage, event0, 20, 50000},
+     50000,
+     "missing value: --keyboard"},
+    {"keyboard option with an empty path",
+     {"--keyboard", ""},
+     usage,
+     event0,
+     20,
+     50000,
+     "missing value: --keyboard"},
+    {"keyboard option with an empty path after =",
+     {"--keyboard="},
+     usage,
+     event0,
+     20,
+     50000,
+     "missing value: --keyboard"},
     {"keyboard option with a refused rate",
      {"--keyboard", "/dev/kbd", "0"},
      usage,
@@ -126,10 +204,17 @@ const settings_case settings_cases[] = {
      usage,
      event0,
      20,
-     50000},
-    {"unknown option", {"--rate=50"}, usage, event0, 20, 50000},
-    {"unknown option after the rate", {"50", "--frobnicate"}, usage, event0, 20, 50000},
-    {"two dashes alone", {"--"}, usage, event0, 20, 50000},
+     50000,
+     "unknown option: --keyboards=/dev/kbd"},
+    {"unknown option", {"--rate=50"}, usage, event0, 20, 50000, "unknown option: --rate=50"},
+    {"unknown option after the rate",
+     {"50", "--frobnicate"},
+     usage,
+     event0,
+     20,
+     50000,
+     "unknown option: --frobnicate"},
+    {"two dashes alone", {"--"}, usage, event0, 20, 50000, "unknown option: --"},
     {"help", {"--help"}, help, event0, 20, 50000},
     {"help beside a rate and a keyboard",
      {"50", "--keyboard", "/dev/kbd", "--help"},
@@ -140,16 +225,205 @@ const settings_case settings_cases[] = {
     {"help wins over a refused rate", {"0", "--help"}, help, event0, 20, 50000},
     {"version", {"--version"}, version, event0, 20, 50000},
     {"the first of help and version decides", {"--version", "--help"}, version, event0, 20, 50000},
-    {"an unknown option before help decides", {"--frobnicate", "--help"}, usage, event0, 20, 50000},
-    {"options are not abbreviated", {"--he"}, usage, event0, 20, 50000},
+    {"an unknown option before help decides",
+     {"--frobnicate", "--help"},
+     usage,
+     event0,
+     20,
+     50000,
+     "unknown option: --frobnicate"},
+    {"options are not abbreviated", {"--he"}, usage, event0, 20, 50000, "unknown option: --he"},
+
+    // A name that only begins with an option's is no option, even where
+    // the next argument would do for its value.
+    refused("a longer keyboard option before a path", {"--keyboards", "/dev/kbd"},
+            "unknown option: --keyboards"),
+    refused("a longer keyboard option with = before a rate", {"--keyboardfoo=/dev/kbd", "50"},
+            "unknown option: --keyboardfoo=/dev/kbd"),
+    refused("a longer help", {"--helpme"}, "unknown option: --helpme"),
+    refused("a longer version", {"--versions"}, "unknown option: --versions"),
+    refused("help takes no value", {"--help=all"}, "unknown option: --help=all"),
+    refused("a longer toggle", {"--toggles", "a"}, "unknown option: --toggles"),
+    refused("a longer bind", {"--binds", "a=up"}, "unknown option: --binds"),
+    refused("a shorter bind", {"--bin", "a=up"}, "unknown option: --bin"),
+
+    // The toggle: a kernel name in any spelling, or a code.
+    toggled("toggle by its kernel name", {"--toggle", "KEY_RIGHTALT"}, KEY_RIGHTALT),
+    toggled("toggle without the prefix", {"--toggle", "rightalt"}, KEY_RIGHTALT),
+    toggled("toggle in mixed case", {"--toggle", "RightAlt"}, KEY_RIGHTALT),
+    toggled("toggle with a prefix in lower case", {"--toggle", "key_compose"}, KEY_COMPOSE),
+    toggled("toggle after =", {"--toggle=compose"}, KEY_COMPOSE),
+    toggled("toggle by code", {"--toggle", "127"}, KEY_COMPOSE),
+    toggled("a code with leading zeros", {"--toggle", "0127"}, KEY_COMPOSE),
+    toggled("code 1 is the first code, not the key 1", {"--toggle", "1"}, KEY_ESC),
+    toggled("KEY_1 is the key 1", {"--toggle", "KEY_1"}, KEY_1),
+    toggled("the largest code, which has no name", {"--toggle", "767"}, KEY_MAX),
+    toggled("a bare name is a KEY_ name first", {"--toggle", "left"}, KEY_LEFT),
+    toggled("a bare name is a BTN_ name if no KEY_ one", {"--toggle", "side"}, BTN_SIDE),
+    toggled("a BTN_ prefix in lower case", {"--toggle", "btn_left"}, BTN_LEFT),
+    toggled("another name of the same code", {"--toggle", "BTN_A"}, BTN_SOUTH),
+    toggled("the last toggle wins", {"--toggle", "compose", "--toggle=menu"}, KEY_MENU),
+    {"toggle beside a keyboard and a rate",
+     {"50", "--toggle", "menu", "--keyboard", "/dev/kbd"},
+     run,
+     "/dev/kbd",
+     50,
+     20000,
+     "",
+     KEY_MENU},
+
+    // Keys that are none.
+    refused("toggle of an unknown name", {"--toggle", "KEY_FOO"}, "unknown key: KEY_FOO"),
+    refused("toggle of code 0", {"--toggle", "0"}, "unknown key: 0"),
+    refused("toggle above the largest code", {"--toggle", "768"}, "unknown key: 768"),
+    refused("toggle of a code of many digits", {"--toggle", "4294967298"},
+            "unknown key: 4294967298"),
+    refused("a signed code is a name", {"--toggle", "+5"}, "unknown key: +5"),
+    refused("the prefix alone", {"--toggle", "KEY_"}, "unknown key: KEY_"),
+    refused("the reserved code has no name", {"--toggle", "KEY_RESERVED"},
+            "unknown key: KEY_RESERVED"),
+    refused("the bound of the codes is no key", {"--toggle", "KEY_MAX"}, "unknown key: KEY_MAX"),
+    refused("a BTN_ name is not a KEY_ name", {"--toggle", "KEY_SIDE"}, "unknown key: KEY_SIDE"),
+    refused("the value is the next argument, whatever it looks like", {"--toggle", "--help"},
+            "unknown key: --help"),
+    refused("toggle without a key", {"--toggle"}, "missing value: --toggle"),
+    refused("toggle with an empty key after =", {"--toggle="}, "missing value: --toggle"),
+
+    // Every action, and the key it binds in each spelling.
+    bound("every action", {"--bind", "KEY_SPACE=left-button",
+                           "--bind", "rightalt=right-button",
+                           "--bind", "RightCtrl=middle-button",
+                           "--bind", "w=up",
+                           "--bind", "s=down",
+                           "--bind", "a=left",
+                           "--bind", "d=right",
+                           "--bind", "r=scroll-up",
+                           "--bind", "f=scroll-down",
+                           "--bind", "q=scroll-left",
+                           "--bind", "e=scroll-right",
+                           "--bind", "z=key:f1",
+                           "--bind", "x=self"},
+          {{KEY_Q, binding_scroll_left},
+           {KEY_W, binding_up},
+           {KEY_E, binding_scroll_right},
+           {KEY_R, binding_scroll_up},
+           {KEY_A, binding_left},
+           {KEY_S, binding_down},
+           {KEY_D, binding_right},
+           {KEY_F, binding_scroll_down},
+           {KEY_Z, KEY_F1},
+           {KEY_X, KEY_X},
+           {KEY_SPACE, BTN_LEFT},
+           {KEY_RIGHTCTRL, BTN_MIDDLE},
+           {KEY_RIGHTALT, BTN_RIGHT}}),
+    bound("key: takes every spelling of a name, and codes",
+          {"--bind", "kp1=key:BTN_SIDE", "--bind", "kp2=key:btn_extra", "--bind", "kp3=key:PageUp",
+           "--bind", "kp4=key:30", "--bind", "kp5=key:KEY_1"},
+          {{KEY_KP4, KEY_A},
+           {KEY_KP5, KEY_1},
+           {KEY_KP1, BTN_SIDE},
+           {KEY_KP2, BTN_EXTRA},
+           {KEY_KP3, KEY_PAGEUP}}),
+    bound("a key by code, and a button as the key",
+          {"--bind", "57=left-button", "--bind", "btn_left=self"},
+          {{KEY_SPACE, BTN_LEFT}, {BTN_LEFT, BTN_LEFT}}),
+    bound("self takes a default away", {"--bind", "stopcd=self"}, {{KEY_STOPCD, KEY_STOPCD}}),
+    bound("the last bind of a key wins",
+          {"--bind", "a=up", "--bind", "b=left", "--bind", "KEY_A=down"},
+          {{KEY_A, binding_down}, {KEY_B, binding_left}}),
+    bound("bind after =, the value holding =", {"--bind=space=left-button"},
+          {{KEY_SPACE, BTN_LEFT}}),
+    {"bind beside a keyboard and a rate",
+     {"--keyboard", "/dev/kbd", "50", "--bind", "space=left-button"},
+     run,
+     "/dev/kbd",
+     50,
+     20000,
+     "",
+     KEY_OPTION,
+     {{KEY_SPACE, BTN_LEFT}}},
+
+    // Bindings that are none.
+    refused("bind of an unknown key", {"--bind", "KEY_FOO=left-button"}, "unknown key: KEY_FOO"),
+    refused("bind of code 0", {"--bind", "0=left-button"}, "unknown key: 0"),
+    refused("bind above the largest code", {"--bind", "768=left-button"}, "unknown key: 768"),
+    refused("an unknown action", {"--bind", "a=jump"}, "unknown action: jump"),
+    refused("actions are lower case", {"--bind", "a=Left-Button"}, "unknown action: Left-Button"),
+    refused("key: of an unknown name", {"--bind", "a=key:nothing"}, "unknown key: nothing"),
+    refused("key: of code 0", {"--bind", "a=key:0"}, "unknown key: 0"),
+    refused("key: without a name", {"--bind", "a=key:"}, "unknown action: key:"),
+    refused("a second = is part of the action", {"--bind", "a=up=down"}, "unknown action: up=down"),
+    refused("bind without =", {"--bind", "KEY_A"}, "--bind needs KEY=ACTION: KEY_A"),
+    refused("bind without a key", {"--bind", "=left-button"},
+            "--bind needs KEY=ACTION: =left-button"),
+    refused("bind without an action", {"--bind", "a="}, "--bind needs KEY=ACTION: a="),
+    refused("bind without a value", {"--bind"}, "missing value: --bind"),
+    refused("bind with an empty value after =", {"--bind="}, "missing value: --bind"),
+    refused("a faulty bind after a good one", {"--bind", "a=up", "--bind", "b=jump"},
+            "unknown action: jump"),
+    refused("the first faulty option decides", {"--bind", "a=jump", "--toggle", "KEY_FOO"},
+            "unknown action: jump"),
+    refused("a faulty option before help decides", {"--toggle", "KEY_FOO", "--help"},
+            "unknown key: KEY_FOO"),
+    {"help before a faulty option", {"--help", "--bind", "a=jump"}, help, event0, 20, 50000},
+
+    // The toggle is never bound, in whichever order the two options come;
+    // the fault names the key as the bind spells it.
+    refused("binding the default toggle", {"--bind", "option=left-button"},
+            "the toggle key cannot be bound: option"),
+    refused("binding the toggle after it",
+            {"--toggle", "compose", "--bind", "KEY_COMPOSE=left-button"},
+            "the toggle key cannot be bound: KEY_COMPOSE"),
+    refused("binding the toggle before it", {"--bind", "Compose=self", "--toggle", "compose"},
+            "the toggle key cannot be bound: Compose"),
+    refused("binding the toggle by its code",
+            {"--toggle=compose", "--bind", "a=up", "--bind=127=up"},
+            "the toggle key cannot be bound: 127"),
+    refused("a bound toggle is found before the rate is read", {"0", "--bind", "option=up"},
+            "the toggle key cannot be bound: option"),
+    {"help before a bound toggle", {"--bind", "option=up", "--help"}, help, event0, 20, 50000},
+    toggled("a toggle elsewhere frees the default one",
+            {"--toggle", "compose", "--bind", "option=left-button"}, KEY_COMPOSE,
+            {{KEY_OPTION, BTN_LEFT}}),
+    toggled("only the last toggle counts",
+            {"--bind", "compose=left-button", "--toggle", "compose", "--toggle", "menu"}, KEY_MENU,
+            {{KEY_COMPOSE, BTN_LEFT}}),
+    {"a good line with a refused rate changes nothing",
+     {"--toggle", "menu", "--bind", "a=up", "0"},
+     usage,
+     event0,
+     20,
+     50000},
 };
 
-class settings_test : public ::testing::TestWithParam<settings_case> {};
+// The keys that mouse mode's table binds.
+std::vector<bound_key> bound_keys()
+{
+    std::vector<bound_key> bound;
+    for (int code = 0; code <= KEY_MAX; ++code)
+        if (emulator_bindings.mouse_key[code] != binding_default)
+            bound.push_back({code, emulator_bindings.mouse_key[code]});
+    return bound;
+}
 
-TEST_P(settings_test, arguments_give_action_keyboard_rate_and_interval)
+// Every record at its initial value after each case: the translator's
+// tests in this program read the table.
+class settings_test : public ::testing::TestWithParam<settings_case> {
+protected:
+    void TearDown() override
+    {
+        emulator_settings = settings_record{};
+        emulator_bindings = bindings_record{};
+    }
+};
+
+TEST_P(settings_test, arguments_give_action_keyboard_rate_interval_and_bindings)
 {
     const settings_case& c = GetParam();
     emulator_settings = settings_record{};
+    emulator_settings.toggle_key = toggle_before;
+    for (uint16_t& binding : emulator_bindings.mouse_key)
+        binding = binding_before;
     std::vector<std::string> storage(c.args.begin(), c.args.end());
     std::vector<char*> argv{const_cast<char*>("tavrex-mouse")};
     for (std::string& arg : storage)
@@ -161,6 +435,24 @@ TEST_P(settings_test, arguments_give_action_keyboard_rate_and_interval)
     if (c.action == run) {
         ASSERT_NE(got.keyboard_path, nullptr);
         EXPECT_STREQ(got.keyboard_path, c.keyboard);
+        EXPECT_EQ(key_name(emulator_settings.toggle_key), key_name(c.toggle));
+        std::vector<bound_key> want = c.bound;
+        std::sort(want.begin(), want.end(),
+                  [](const bound_key& a, const bound_key& b) { return a.key < b.key; });
+        EXPECT_EQ(bound_keys(), want);
+    } else {
+        EXPECT_EQ(emulator_settings.toggle_key, toggle_before);
+        for (uint16_t binding : emulator_bindings.mouse_key)
+            ASSERT_EQ(binding, binding_before) << "a binding changed";
+    }
+    if (c.action == usage) {
+        // What the daemon writes before it ends with status 2.
+        stderr_capture captured;
+        write_usage_error(STDERR_FILENO, got);
+        std::string want = usage_line;
+        if (*c.fault != '\0')
+            want += c.fault + std::string("\n");
+        EXPECT_EQ(captured.text(), want);
     }
     EXPECT_EQ(emulator_settings.repeat_rate_hz, c.rate_hz);
     EXPECT_EQ(emulator_settings.repeat_interval_us, c.interval_us);

@@ -3,3 +3,4 @@
 settings_record emulator_settings;
 state_record emulator_state;
 bindings_record emulator_bindings;
+presses_record emulator_presses;

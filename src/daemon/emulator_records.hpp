@@ -25,6 +25,7 @@ struct state_record {
     int32_t accel_multiplier = 1;
     int32_t quit_requested = 0;
     int32_t uinput_fd = -1;
+    int32_t held_scroll = 0; // wheel directions held, bits as the arrows'
 };
 
 // Mouse mode's key table by code (values in translate/binding.hpp). All
@@ -33,8 +34,18 @@ struct bindings_record {
     uint16_t mouse_key[KEY_MAX + 1];
 };
 
-// The one instance of each, constant-initialised so both hold their initial
+// What each key's press became (values in translate/binding.hpp, never
+// binding_default; 0: no press noted), kept until the key's release, and
+// how many keys are down on each motion and wheel direction (index:
+// binding - binding_up). All zero at start: nothing is down.
+struct presses_record {
+    uint16_t became[KEY_MAX + 1];
+    uint16_t holders[8];
+};
+
+// The one instance of each, constant-initialised so each holds its initial
 // values before main runs.
 extern settings_record emulator_settings;
 extern state_record emulator_state;
 extern bindings_record emulator_bindings;
+extern presses_record emulator_presses;

@@ -38,7 +38,7 @@ constexpr std::array key_names{
     NAMED(KEY_COMPOSE),    NAMED(KEY_NEXTSONG), NAMED(KEY_PLAYPAUSE),  NAMED(KEY_PREVIOUSSONG),
     NAMED(KEY_STOPCD),     NAMED(KEY_PLAYCD),   NAMED(KEY_MENU),       NAMED(KEY_OPTION),
     NAMED(BTN_LEFT),       NAMED(BTN_RIGHT),    NAMED(BTN_MIDDLE),     NAMED(BTN_SIDE),
-    NAMED(BTN_EXTRA),
+    NAMED(BTN_EXTRA),      NAMED(KEY_OK),       NAMED(KEY_FN),
 };
 
 constexpr std::array type_names{
@@ -46,7 +46,12 @@ constexpr std::array type_names{
     NAMED(EV_MSC), NAMED(EV_LED), NAMED(EV_REP),
 };
 
-constexpr std::array rel_names{NAMED(REL_X), NAMED(REL_Y), NAMED(REL_WHEEL)};
+constexpr std::array rel_names{NAMED(REL_X),
+                               NAMED(REL_Y),
+                               NAMED(REL_HWHEEL),
+                               NAMED(REL_WHEEL),
+                               NAMED(REL_WHEEL_HI_RES),
+                               NAMED(REL_HWHEEL_HI_RES)};
 
 constexpr std::array syn_names{NAMED(SYN_REPORT), NAMED(SYN_DROPPED)};
 

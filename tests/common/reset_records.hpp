@@ -1,5 +1,5 @@
 #pragma once
-// Both of the daemon's records back at their initial values, as before main
+// Every record of the daemon back at its initial values, as before main
 // runs. Needs the product (link tavrex_core).
 
 #include "daemon/emulator_records.hpp"
@@ -8,4 +8,6 @@ inline void reset_records()
 {
     emulator_settings = settings_record{};
     emulator_state = state_record{};
+    emulator_bindings = bindings_record{};
+    emulator_presses = presses_record{};
 }

@@ -1,3 +1,4 @@
+#include "../vdev/device_keys.hpp"
 #include "../vdev/virtual_device.hpp"
 #include "emulator_records.hpp"
 #include "event_loop.hpp"
@@ -73,14 +74,22 @@ int main(int argc, char** argv)
     case start_action::version: print(STDOUT_FILENO, "tavrex-mouse " TAVREX_VERSION "\n"); return 0;
     }
 
-    emulator_state.uinput_fd = create_virtual_device();
-
+    // The device declares the keyboard's own codes above 255, so the
+    // keyboard is opened first; the failures are reported as ever: uinput's
+    // first, the keyboard's once the device exists. The kernel copies the
+    // bits as unsigned long words (handle_eviocgbit, bits_to_user); a handle
+    // that is not an evdev node refuses the request and leaves them clear.
     keyboard_fd = open_keyboard(command.keyboard_path);
+    const int keyboard_error = errno;
+    key_bits keyboard_keys{};
+    if (keyboard_fd >= 0)
+        ioctl(keyboard_fd, EVIOCGBIT(EV_KEY, sizeof keyboard_keys.words), keyboard_keys.words);
+    emulator_state.uinput_fd = create_virtual_device(keyboard_keys);
+
     if (keyboard_fd < 0) {
-        const int error = errno;
         print(STDERR_FILENO, "Could not open keyboard ");
         print(STDERR_FILENO, command.keyboard_path);
-        report_failure(": ", error);
+        report_failure(": ", keyboard_error);
         destroy_virtual_device(emulator_state.uinput_fd);
         return 1;
     }

@@ -67,9 +67,12 @@ void handle_key(input_event event)
         return;
     }
 
-    // A code beyond the key table has no binding and nothing to note.
-    const uint16_t action =
-        event.code <= KEY_MAX ? key_action(event.code, event.value) : event.code;
-    if (send_action(action, event.value))
+    // A code beyond the key table has no binding and nothing to note; it
+    // goes out as itself, never read as a binding value.
+    if (event.code > KEY_MAX) {
+        send_key(event.code, event.value);
         emit_event(emulator_state.uinput_fd, EV_SYN, SYN_REPORT, 0);
+    } else if (send_action(key_action(event.code, event.value), event.value)) {
+        emit_event(emulator_state.uinput_fd, EV_SYN, SYN_REPORT, 0);
+    }
 }

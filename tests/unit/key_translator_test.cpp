@@ -48,6 +48,10 @@ const key_map_row key_map_table[] = {
     {"right ctrl stays itself", KEY_RIGHTCTRL, KEY_RIGHTCTRL},
     {"code zero passes", 0, 0},
     {"a code beyond the device's keys passes", 0x2ff, 0x2ff},
+    // Above KEY_MAX a code has no binding; it must not read as one.
+    {"a code above KEY_MAX passes, even one that reads as motion", binding_up, binding_up},
+    {"a code above KEY_MAX passes, even one that reads as scroll", binding_scroll_down,
+     binding_scroll_down},
     {"a button code as input passes", BTN_LEFT, BTN_LEFT},
 };
 

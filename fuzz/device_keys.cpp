@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <linux/input.h>
+#include <optional>
 
 namespace {
 
@@ -32,18 +33,19 @@ void device_keys::release_key(uint16_t key)
     std::erase_if(presses_, [key](const press& p) { return p.key == key; });
 }
 
-void device_keys::add_press(uint16_t key, uint16_t source, bool odd)
+void device_keys::add_press(uint16_t key, uint16_t source, bool odd, bool by_mode)
 {
     for (press& p : presses_) {
         if (p.key == key && p.source == source) {
             p.odd = p.odd && odd;
+            p.by_mode = p.by_mode && by_mode;
             return;
         }
     }
-    presses_.push_back({key, source, odd});
+    presses_.push_back({key, source, odd, by_mode});
 }
 
-void device_keys::apply(uint16_t code, int32_t value, int32_t mode, const std::vector<record>& sent)
+void device_keys::apply(uint16_t code, int32_t value, bool noted, const std::vector<record>& sent)
 {
     if (code > KEY_MAX)
         return;
@@ -57,9 +59,9 @@ void device_keys::apply(uint16_t code, int32_t value, int32_t mode, const std::v
         if (r.value == 0)
             release_key(r.code);
         else if (r.value != 2)
-            add_press(r.code, code, r.value != 1);
+            add_press(r.code, code, r.value != 1, !noted);
         else if (down)
-            add_press(r.code, code, false);
+            add_press(r.code, code, false, !noted);
     }
     if (value != 0) {
         // The daemon notes only 1 and 2 as down (see press::odd).
@@ -67,19 +69,22 @@ void device_keys::apply(uint16_t code, int32_t value, int32_t mode, const std::v
             arrow_owed_.set(code);
         return;
     }
-    // A key is translated by the mode in force: a button, F1/F5 or an
-    // arrow's key pressed in one mode and released in the other leaves the
-    // key of the other mode down, and an arrow pressed in mouse mode and
-    // released in normal mode leaves its bit set. That is the translator's
-    // rule, not a lost release: only such a press is let go here, one whose
-    // key is not what this release sends, and only an arrow released in
-    // normal mode is let off its bit. Whether the release itself went out
-    // is for the records to show.
-    if (mode != 1)
-        arrow_owed_.reset(code);
-    const std::optional<uint16_t> sends = translation_model::sends(code, mode);
+    // A release becomes what the key's press became, whatever the mode, so
+    // it lets go of what that press put down, as the records show, and an
+    // arrow pressed as motion is let off its bit. Records of a key whose
+    // press was never seen (as for a key held since before start) follow
+    // the mode in force: a button, F1/F5 or an arrow's key they kept down
+    // in one mode stays down when the key is released in the other. That
+    // is the translator's rule, not a lost release: only such a press is
+    // let go here, one whose key is not what this release sends.
+    arrow_owed_.reset(code);
+    std::optional<uint16_t> sends;
+    for (const record& r : sent) {
+        if (r.type == EV_KEY)
+            sends = r.code;
+    }
     std::erase_if(presses_, [code, &sends](const press& p) {
-        return p.source == code && (!sends || *sends != p.key);
+        return p.source == code && p.by_mode && (!sends || *sends != p.key);
     });
 }
 

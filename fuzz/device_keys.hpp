@@ -14,8 +14,9 @@
 class device_keys {
 public:
     // The records that one key record of `code` with `value` made the
-    // daemon send, under `mode`, the mouse mode after that record.
-    void apply(uint16_t code, int32_t value, int32_t mode, const std::vector<record>& sent);
+    // daemon send; `noted`: they went out as what the key's press became
+    // (the press itself, or a record while it was noted).
+    void apply(uint16_t code, int32_t value, bool noted, const std::vector<record>& sent);
 
     // After a resync with `keyboard` (null: the state could not be read) and
     // `spared`: no key is down on the device from a code that the keyboard
@@ -31,14 +32,18 @@ private:
         // Only values other than 0, 1 and 2 pressed it: the kernel takes any
         // of them as a press, the daemon notes only 1 and 2 as down.
         bool odd;
+        // Only records of a key whose press the translator had not noted
+        // kept it down: they follow the mode in force, and so may the
+        // key's release.
+        bool by_mode;
     };
 
     void release_key(uint16_t key);
-    void add_press(uint16_t key, uint16_t source, bool odd);
+    void add_press(uint16_t key, uint16_t source, bool odd, bool by_mode);
 
     // The presses of keys that are down on the device.
     std::vector<press> presses_;
-    // Arrows with a record of 1 or 2 since their last release in normal
-    // mode: a bit set for one of them is the daemon's to clear.
+    // Arrows with a record of 1 or 2 since their last release: a bit set
+    // for one of them is the daemon's to clear.
     code_set arrow_owed_;
 };

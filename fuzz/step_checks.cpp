@@ -67,9 +67,11 @@ void check_invariants(const step_label& step, int32_t quit_before)
         violation(step, "quit_requested was cleared");
 }
 
-void check_key_report_shape(const step_label& step, uint16_t code, const std::vector<record>& got)
+void check_key_report_shape(const step_label& step, uint16_t code, bool motion,
+                            const std::vector<record>& got)
 {
-    const bool motion = emulator_state.mouse_mode == 1 && is_arrow(code);
+    if (motion && !is_arrow(code))
+        violation(step, "motion from a key that is not an arrow");
     const size_t want = motion ? 3 : 2;
     if (got.size() != want)
         violation(step, "%s for one key record, not %zu records", describe(got).c_str(), want);

@@ -13,9 +13,10 @@
 void check_invariants(const step_label& step, int32_t quit_before);
 
 // A key record yields its own report: a key record and SYN_REPORT, or, for
-// an arrow in mouse mode (the mode as the record itself left it), REL_Y,
-// REL_X and SYN_REPORT.
-void check_key_report_shape(const step_label& step, uint16_t code, const std::vector<record>& got);
+// an arrow whose record is `motion` (the model's sends() before the record),
+// REL_Y, REL_X and SYN_REPORT.
+void check_key_report_shape(const step_label& step, uint16_t code, bool motion,
+                            const std::vector<record>& got);
 
 // A tick yields nothing, when no arrow was held, or one whole motion report.
 void check_tick_report_shape(const step_label& step, int32_t held_before,

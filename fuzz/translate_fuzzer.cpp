@@ -60,12 +60,15 @@ private:
     {
         const step_label label{.index = index_, .code = code, .value = value};
         const int32_t quit_before = emulator_state.quit_requested;
+        const bool motion = !model_.sends(code);
+        // A press is noted as it is handled; every later record goes as it.
+        const bool noted = model_.pressed_as.contains(code) || value == 1;
         forward_key(to_event(::key(code, value)));
         const std::vector<record> got = step_records(device_.fuzzer_end, label);
         check_invariants(label, quit_before);
-        check_key_report_shape(label, code, got);
+        check_key_report_shape(label, code, motion, got);
         check_matches_model(label, got, model_.key(code, value), model_);
-        device_keys_.apply(code, value, model_.mouse_mode, got);
+        device_keys_.apply(code, value, noted, got);
         if (code <= KEY_MAX && !in_pool_.test(code)) {
             in_pool_.set(code);
             pool_.push_back(code);
@@ -112,12 +115,14 @@ private:
             std::vector<record> sent;
             while (at < got.size() && (sent.empty() || sent.back() != syn()))
                 sent.push_back(got[at++]);
+            const bool motion = !model_.sends(code);
+            const bool noted = model_.pressed_as.contains(code);
             const std::vector<record> want = model_.key(code, 0);
             if (sent != want)
                 violation(release, "sent %s, the model says %s", describe(sent).c_str(),
                           describe(want).c_str());
-            check_key_report_shape(release, code, sent);
-            device_keys_.apply(code, 0, model_.mouse_mode, sent);
+            check_key_report_shape(release, code, motion, sent);
+            device_keys_.apply(code, 0, noted, sent);
         }
         if (at != got.size())
             violation(

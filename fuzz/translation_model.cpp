@@ -59,10 +59,17 @@ std::vector<record> translation_model::key(uint16_t code, int32_t value)
         }
     }
 
+    // The toggle is itself in both modes and needs no note.
+    const std::optional<uint16_t> sent = code == KEY_OPTION ? code : sends(code);
+    if (value == 1 && code <= KEY_MAX && code != KEY_OPTION)
+        pressed_as.try_emplace(code, sent);
+    else if (value == 0)
+        pressed_as.erase(code);
+
     std::vector<record> r;
     r.reserve(3);
     const arrow* a = find_arrow(code);
-    if (mouse_mode == 1 && a != nullptr) {
+    if (!sent) {
         if (value == 1)
             held_directions |= a->bit;
         else
@@ -72,7 +79,7 @@ std::vector<record> translation_model::key(uint16_t code, int32_t value)
         r.push_back(rel(REL_Y, step_y * accel_multiplier()));
         r.push_back(rel(REL_X, step_x * accel_multiplier()));
     } else {
-        r.push_back(::key(mouse_mode == 1 ? mouse_mode_code(code) : code, value));
+        r.push_back(::key(*sent, value));
     }
     r.push_back(syn());
     return r;
@@ -115,9 +122,12 @@ std::vector<uint16_t> translation_model::resync_releases(const code_set* keyboar
     return codes;
 }
 
-std::optional<uint16_t> translation_model::sends(uint16_t code, int32_t mode)
+std::optional<uint16_t> translation_model::sends(uint16_t code) const
 {
-    if (mode != 1)
+    const auto noted = pressed_as.find(code);
+    if (noted != pressed_as.end())
+        return noted->second;
+    if (mouse_mode != 1)
         return code;
     if (find_arrow(code) != nullptr)
         return std::nullopt;

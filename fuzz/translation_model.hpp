@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cstdint>
 #include <linux/input.h>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct translation_model {
     uint32_t accel_counter = 0;
     // The codes handed on as down (value 1 or 2) and not since as up (0).
     code_set noted_down;
+    // What each key's press (value 1) became, up to its release: a key
+    // code, or an arrow's motion. Its other records become the same.
+    std::map<uint16_t, std::optional<uint16_t>> pressed_as;
 
     int32_t accel_multiplier() const
     {
@@ -46,7 +50,8 @@ struct translation_model {
     // not in `spared`. Each goes through key(code, 0).
     std::vector<uint16_t> resync_releases(const code_set* keyboard, const code_set* spared) const;
 
-    // The key code that a record of `code` sends under `mode`; none for an
-    // arrow in mouse mode, which moves the pointer.
-    static std::optional<uint16_t> sends(uint16_t code, int32_t mode);
+    // The key code that a record of `code` sends now: what its press
+    // became, or, with no press noted, what it is under the mode in force;
+    // none for motion.
+    std::optional<uint16_t> sends(uint16_t code) const;
 };

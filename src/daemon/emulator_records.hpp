@@ -34,6 +34,7 @@ struct state_record {
     int32_t quit_requested = 0;
     // Set by main once the virtual device exists; every sender writes to it.
     int32_t uinput_fd = -1;
+    int32_t held_scroll = 0; // wheel directions held, bits as the arrows'
 };
 
 // Mouse mode's key table by code (values in translate/binding.hpp), written
@@ -53,9 +54,19 @@ struct keys_record {
     int32_t dropping;
 };
 
+// What each key's press became (values in translate/binding.hpp, never
+// binding_default; 0: no press noted), kept until the key's release, and
+// how many keys are down on each motion and wheel direction (index:
+// binding - binding_up). All zero at start: nothing is down.
+struct presses_record {
+    uint16_t became[KEY_MAX + 1];
+    uint16_t holders[8];
+};
+
 // The one instance of each, constant-initialised so that each holds its
 // initial values before main runs.
 extern settings_record emulator_settings;
 extern state_record emulator_state;
 extern bindings_record emulator_bindings;
 extern keys_record emulator_keys;
+extern presses_record emulator_presses;

@@ -3,7 +3,8 @@
 #include <climits>
 #include <linux/input.h>
 
-// A set of key codes 0 to KEY_MAX in the layout EVIOCGKEY fills: code c is
+// A set of key codes 0 to KEY_MAX in the layout EVIOCGKEY and
+// EVIOCGBIT(EV_KEY) fill: code c is
 // bit c % word_bits of words[c / word_bits]. Words of unsigned long, as the
 // kernel copies them (32-bit words for a 32-bit process on a 64-bit kernel).
 // All zero is the empty set. has, add and remove ignore codes above KEY_MAX.

@@ -60,6 +60,14 @@ int open_keyboard(const char* path)
     return fd;
 }
 
+void read_keyboard_keys(int keyboard_fd, key_set& keys)
+{
+    // The kernel copies the bits as unsigned long words (handle_eviocgbit,
+    // bits_to_user); a handle that is not an evdev node refuses the request
+    // and the set stays as it was.
+    ioctl(keyboard_fd, EVIOCGBIT(EV_KEY, sizeof keys.words), keys.words);
+}
+
 int read_kernel_key_state(int keyboard_fd, void* bits, size_t size)
 {
     // The kernel copies the key state and, under the same lock, drops every

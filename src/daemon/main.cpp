@@ -63,14 +63,20 @@ int main(int argc, char** argv)
     case start_action::version: print(STDOUT_FILENO, "tavrex-mouse " TAVREX_VERSION "\n"); return 0;
     }
 
-    emulator_state.uinput_fd = create_virtual_device();
-
+    // The device declares the keyboard's own codes above 255, so the
+    // keyboard is opened first; the failures are reported as ever: uinput's
+    // first, the keyboard's once the device exists.
     keyboard_fd = open_keyboard(command.keyboard_path);
+    const int keyboard_error = errno;
+    key_set keyboard_keys{};
+    if (keyboard_fd >= 0)
+        read_keyboard_keys(keyboard_fd, keyboard_keys);
+    emulator_state.uinput_fd = create_virtual_device(keyboard_keys);
+
     if (keyboard_fd < 0) {
-        const int error = errno;
         print(STDERR_FILENO, "Could not open keyboard ");
         print(STDERR_FILENO, command.keyboard_path);
-        report_failure(": ", error);
+        report_failure(": ", keyboard_error);
         destroy_virtual_device(emulator_state.uinput_fd);
         return 1;
     }

@@ -26,3 +26,17 @@ constexpr uint16_t binding_scroll_left = 0x8006;
 constexpr uint16_t binding_scroll_right = 0x8007;
 
 static_assert(KEY_MAX < binding_up, "a sent-as code never reads as motion or scroll");
+
+constexpr bool is_motion(uint16_t binding)
+{
+    return binding >= binding_up && binding <= binding_right;
+}
+constexpr bool is_scroll(uint16_t binding)
+{
+    return binding >= binding_scroll_up && binding <= binding_scroll_right;
+}
+
+// What key `code` does in mouse mode: its entry in emulator_bindings, or the
+// built-in table's when it has none. Never binding_default; a code above
+// KEY_MAX, which has no entry, stays itself.
+uint16_t mouse_binding(uint16_t code);

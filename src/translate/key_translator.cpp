@@ -1,7 +1,10 @@
 #include "translate/key_translator.hpp"
 
 #include "daemon/emulator_records.hpp"
+#include "translate/binding.hpp"
+#include "translate/key_presses.hpp"
 #include "translate/pointer_motion.hpp"
+#include "translate/scroll.hpp"
 #include "vdev/virtual_device.hpp"
 
 namespace {
@@ -14,28 +17,29 @@ void send_key(uint16_t code, int32_t value)
     emit_event(emulator_state.uinput_fd, EV_KEY, code, value);
 }
 
-// Mouse mode: three keys are buttons, Page Up/Down are F1/F5, the arrows
-// move the pointer and every other key stays itself.
-void send_mouse_mode_key(uint16_t code, int32_t value)
+// Sends what the record becomes, without the closing SYN_REPORT; false
+// when that is nothing at all, so that no empty report follows.
+bool send_action(uint16_t action, int32_t value)
 {
-    switch (code) {
-    case KEY_STOPCD: send_key(BTN_LEFT, value); break;
-    case KEY_END: send_key(BTN_RIGHT, value); break;
-    case KEY_PLAYCD: send_key(BTN_MIDDLE, value); break;
-    case KEY_PAGEUP: send_key(KEY_F1, value); break;
-    case KEY_PAGEDOWN: send_key(KEY_F5, value); break;
-    case KEY_UP:
-    case KEY_DOWN:
-    case KEY_LEFT:
-    case KEY_RIGHT: arrow_key_step(code, value); break;
-    default: send_key(code, value); break;
+    // A key still down on a direction holds it: the direction is released
+    // with the last of its keys, as one arrow held while either is down.
+    if (value == 0 && direction_held(action))
+        return false;
+    if (is_motion(action)) {
+        motion_key_step(action, value);
+        return true;
     }
+    if (is_scroll(action))
+        return scroll_key_step(action, value);
+    send_key(action, value);
+    return true;
 }
 
 } // namespace
 
 void handle_key(input_event event)
 {
+    const int32_t toggle = emulator_settings.toggle_key;
     // Only a press counts: an autorepeat of left Ctrl clears the bit like a
     // release, and holding the toggle key switches the mode once.
     if (event.code == KEY_LEFTCTRL) {
@@ -43,7 +47,7 @@ void handle_key(input_event event)
             emulator_state.modifiers |= left_ctrl_bit;
         else
             emulator_state.modifiers &= ~left_ctrl_bit;
-    } else if (event.code == KEY_OPTION && event.value == pressed) {
+    } else if (event.code == toggle && event.value == pressed) {
         // The chord forces mode on so that the flip below always ends it off.
         if (emulator_state.modifiers & left_ctrl_bit) {
             emulator_state.quit_requested = 1;
@@ -52,11 +56,23 @@ void handle_key(input_event event)
         emulator_state.mouse_mode = emulator_state.mouse_mode == 1 ? 0 : 1;
     }
 
-    // The key that switched the mode is sent under the mode it has just set.
-    if (emulator_state.mouse_mode != 1) {
-        send_key(event.code, event.value);
-    } else {
-        send_mouse_mode_key(event.code, event.value);
+    if (event.code == toggle) {
+        // KEY_OPTION lies outside the device's keys, so it has always gone
+        // out unchanged and reached no reader. Any other toggle is a key that
+        // readers know (Caps Lock would flip): none of its records is sent.
+        if (toggle == KEY_OPTION) {
+            send_key(event.code, event.value);
+            emit_event(emulator_state.uinput_fd, EV_SYN, SYN_REPORT, 0);
+        }
+        return;
     }
-    emit_event(emulator_state.uinput_fd, EV_SYN, SYN_REPORT, 0);
+
+    // A code beyond the key table has no binding and nothing to note; it
+    // goes out as itself, never read as a binding value.
+    if (event.code > KEY_MAX) {
+        send_key(event.code, event.value);
+        emit_event(emulator_state.uinput_fd, EV_SYN, SYN_REPORT, 0);
+    } else if (send_action(key_action(event.code, event.value), event.value)) {
+        emit_event(emulator_state.uinput_fd, EV_SYN, SYN_REPORT, 0);
+    }
 }

@@ -1,6 +1,8 @@
 #include "translate/pointer_motion.hpp"
 
 #include "daemon/emulator_records.hpp"
+#include "translate/binding.hpp"
+#include "translate/scroll.hpp"
 #include "vdev/virtual_device.hpp"
 
 #include <cerrno>
@@ -22,21 +24,44 @@ void send_motion()
     emit_event(fd, EV_REL, REL_X, emulator_state.step_x * multiplier);
 }
 
+// One more step of the held directions, as a whole motion report.
+void motion_tick()
+{
+    const int32_t held = emulator_state.held_directions;
+    if (held == 0)
+        return;
+    const int32_t speed = emulator_settings.speed;
+    // Opposite directions held together: down and right win. An axis with
+    // no direction held keeps the step it had.
+    if (held & up_bit)
+        emulator_state.step_y = -speed;
+    if (held & down_bit)
+        emulator_state.step_y = speed;
+    if (held & left_bit)
+        emulator_state.step_x = -speed;
+    if (held & right_bit)
+        emulator_state.step_x = speed;
+
+    update_acceleration(emulator_state.step_x, emulator_state.step_y);
+    send_motion();
+    emit_event(emulator_state.uinput_fd, EV_SYN, SYN_REPORT, 0);
+}
+
 } // namespace
 
-void arrow_key_step(uint16_t code, int32_t value)
+void motion_key_step(uint16_t direction, int32_t value)
 {
     const int32_t speed = emulator_settings.speed;
     int32_t bit = 0;
-    int32_t direction = 0;
+    int32_t signed_speed = 0;
     int32_t* component = nullptr;
-    switch (code) {
-    // One line an arrow, so the four read as the table they are.
+    switch (direction) {
+    // One line a direction, so the four read as the table they are.
     // clang-format off
-    case KEY_UP: bit = up_bit; direction = -speed; component = &emulator_state.step_y; break;
-    case KEY_DOWN: bit = down_bit; direction = speed; component = &emulator_state.step_y; break;
-    case KEY_LEFT: bit = left_bit; direction = -speed; component = &emulator_state.step_x; break;
-    case KEY_RIGHT: bit = right_bit; direction = speed; component = &emulator_state.step_x; break;
+    case binding_up: bit = up_bit; signed_speed = -speed; component = &emulator_state.step_y; break;
+    case binding_down: bit = down_bit; signed_speed = speed; component = &emulator_state.step_y; break;
+    case binding_left: bit = left_bit; signed_speed = -speed; component = &emulator_state.step_x; break;
+    case binding_right: bit = right_bit; signed_speed = speed; component = &emulator_state.step_x; break;
     // clang-format on
     default: return;
     }
@@ -48,7 +73,7 @@ void arrow_key_step(uint16_t code, int32_t value)
         emulator_state.held_directions |= bit;
     else
         emulator_state.held_directions &= ~bit;
-    *component = value != 0 ? direction : 0;
+    *component = value != 0 ? signed_speed : 0;
 
     update_acceleration(emulator_state.step_x, emulator_state.step_y);
     send_motion();
@@ -66,24 +91,10 @@ void update_acceleration(int32_t step_x, int32_t step_y)
 
 void repeat_tick()
 {
-    const int32_t held = emulator_state.held_directions;
-    if (held == 0)
-        return;
-    const int32_t speed = emulator_settings.speed;
-    // Opposite arrows held together: down and right win. An axis with no
-    // arrow held keeps the step it had.
-    if (held & up_bit)
-        emulator_state.step_y = -speed;
-    if (held & down_bit)
-        emulator_state.step_y = speed;
-    if (held & left_bit)
-        emulator_state.step_x = -speed;
-    if (held & right_bit)
-        emulator_state.step_x = speed;
-
-    update_acceleration(emulator_state.step_x, emulator_state.step_y);
-    send_motion();
-    emit_event(emulator_state.uinput_fd, EV_SYN, SYN_REPORT, 0);
+    motion_tick();
+    // The wheel's notch goes as a report of its own, after the motion's,
+    // which stays the three records it always was.
+    scroll_tick();
 }
 
 wait_result mouse_mode_wait(int keyboard_fd)

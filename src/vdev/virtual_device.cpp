@@ -2,6 +2,8 @@
 
 #include "daemon/message.hpp"
 
+#include "vdev/device_keys.hpp"
+
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -18,27 +20,36 @@ constexpr char device_name[] = "Tavrex Mouse Emulator";
 // Each request is one ioctl with a plain integer argument. A refused bit
 // does not stop creation: the kernel still builds the device from the bits
 // it took, and only UI_DEV_CREATE decides whether there is a device.
-void request_capabilities(int fd)
+// The keys go in ascending order, so with the built-in table and a keyboard
+// of codes up to 255 the requests are codes 0 to 255, then the buttons.
+void request_capabilities(int fd, const key_set& keyboard_keys)
 {
     ioctl(fd, UI_SET_EVBIT, EV_KEY);
     ioctl(fd, UI_SET_EVBIT, EV_REL);
     ioctl(fd, UI_SET_RELBIT, REL_X);
     ioctl(fd, UI_SET_RELBIT, REL_Y);
-    for (int code = 0; code <= 255; ++code)
-        ioctl(fd, UI_SET_KEYBIT, code);
-    ioctl(fd, UI_SET_KEYBIT, BTN_LEFT);
-    ioctl(fd, UI_SET_KEYBIT, BTN_RIGHT);
-    ioctl(fd, UI_SET_KEYBIT, BTN_MIDDLE);
+    if (wheel_bound()) {
+        ioctl(fd, UI_SET_RELBIT, REL_WHEEL);
+        ioctl(fd, UI_SET_RELBIT, REL_WHEEL_HI_RES);
+        ioctl(fd, UI_SET_RELBIT, REL_HWHEEL);
+        ioctl(fd, UI_SET_RELBIT, REL_HWHEEL_HI_RES);
+    }
+    key_set declared;
+    device_keys(keyboard_keys, declared);
+    for (unsigned code = 0; code <= KEY_MAX; ++code) {
+        if (key_set_has(declared, code))
+            ioctl(fd, UI_SET_KEYBIT, code);
+    }
 }
 
 } // namespace
 
-int create_virtual_device()
+int create_virtual_device(const key_set& keyboard_keys)
 {
-    return create_virtual_device_at(uinput_path);
+    return create_virtual_device_at(uinput_path, keyboard_keys);
 }
 
-int create_virtual_device_at(const char* path)
+int create_virtual_device_at(const char* path, const key_set& keyboard_keys)
 {
     const int fd = open(path, O_WRONLY);
     if (fd < 0) {
@@ -53,7 +64,7 @@ int create_virtual_device_at(const char* path)
     description.id.bustype = BUS_USB;
     description.id.version = 4;
 
-    request_capabilities(fd);
+    request_capabilities(fd, keyboard_keys);
     [[maybe_unused]] const ssize_t written = write(fd, &description, sizeof description);
 
     if (ioctl(fd, UI_DEV_CREATE) < 0) {

@@ -86,11 +86,15 @@ TEST_F(event_loop, partial_trailing_record_is_ignored)
 
 TEST_F(event_loop, mode_switched_mid_batch_applies_to_the_rest_of_it)
 {
-    send_batch({key(KEY_STOPCD, 1), key(KEY_OPTION, 1), key(KEY_STOPCD, 0), key(KEY_OPTION, 0)});
+    // The stop key's release follows its press, made before the switch; the
+    // end key pressed after it is the right button.
+    send_batch({key(KEY_STOPCD, 1), key(KEY_OPTION, 1), key(KEY_STOPCD, 0), key(KEY_END, 1),
+                key(KEY_END, 0), key(KEY_OPTION, 0)});
     send_batch(quit_chord);
     EXPECT_EQ(run_loop(), 0);
     EXPECT_EQ(sent(), key_report(KEY_STOPCD, 1) + key_report(KEY_OPTION, 1) +
-                          key_report(BTN_LEFT, 0) + key_report(KEY_OPTION, 0) + quit_reports);
+                          key_report(KEY_STOPCD, 0) + key_report(BTN_RIGHT, 1) +
+                          key_report(BTN_RIGHT, 0) + key_report(KEY_OPTION, 0) + quit_reports);
 }
 
 TEST_F(event_loop, held_arrow_ticks_and_accelerates_until_released)

@@ -80,12 +80,12 @@ const drop_case drop_table[] = {
      {{key(KEY_UP, 1), syn(), dropped, syn()}},
      {rel(REL_Y, -3), rel(REL_X, 0), syn(),
       rel(REL_Y, 0), rel(REL_X, 0), syn()}},
-    // As any release: under the mode in force when it is handed on.
+    // As any release: as its press went out, whatever the mode now.
     {"a button pressed in mouse mode, released after mouse mode went off", 1,
      {{key(KEY_STOPCD, 1), syn(), key(KEY_OPTION, 1), syn(), key(KEY_OPTION, 0), syn()},
       {dropped, syn()}},
      {key(BTN_LEFT, 1), syn(), key(KEY_OPTION, 1), syn(), key(KEY_OPTION, 0), syn(),
-      key(KEY_STOPCD, 0), syn()}},
+      key(BTN_LEFT, 0), syn()}},
 };
 // clang-format on
 

@@ -11,4 +11,5 @@ inline void reset_records()
     emulator_state = state_record{};
     emulator_bindings = bindings_record{};
     emulator_keys = keys_record{};
+    emulator_presses = presses_record{};
 }

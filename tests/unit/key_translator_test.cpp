@@ -1,3 +1,4 @@
+#include "support/bindings.hpp"
 #include "support/device_fixture.hpp"
 #include "support/printers.hpp"
 #include "support/stderr_capture.hpp"
@@ -49,6 +50,10 @@ const key_map_row key_map_table[] = {
     {"right ctrl stays itself", KEY_RIGHTCTRL, KEY_RIGHTCTRL},
     {"code zero passes", 0, 0},
     {"a code beyond the device's keys passes", 0x2ff, 0x2ff},
+    // Above KEY_MAX a code has no binding; it must not read as one.
+    {"a code above KEY_MAX passes, even one that reads as motion", binding_up, binding_up},
+    {"a code above KEY_MAX passes, even one that reads as scroll", binding_scroll_down,
+     binding_scroll_down},
     {"a button code as input passes", BTN_LEFT, BTN_LEFT},
 };
 
@@ -85,11 +90,40 @@ const key_case sequence_table[] = {
      key_report(KEY_UP, 1) + key_report(KEY_DOWN, 2) + key_report(KEY_LEFT, 0) +
          key_report(KEY_RIGHT, 1)},
     {"left ctrl stays itself", 1, {key(KEY_LEFTCTRL, 1)}, key_report(KEY_LEFTCTRL, 1)},
-    // A press and its release are each translated under the mode they meet.
-    {"button press, mode off, release stays end",
+    // A key's autorepeats and release become what its press became,
+    // whatever the mode when they arrive: no button or key is left down.
+    {"button pressed in mouse mode, released after the switch off",
      1,
-     {key(KEY_END, 1), key(KEY_OPTION, 1), key(KEY_END, 0)},
-     key_report(BTN_RIGHT, 1) + key_report(KEY_OPTION, 1) + key_report(KEY_END, 0)},
+     {key(KEY_END, 1), key(KEY_OPTION, 1), key(KEY_END, 2), key(KEY_END, 0), key(KEY_END, 1)},
+     key_report(BTN_RIGHT, 1) + key_report(KEY_OPTION, 1) + key_report(BTN_RIGHT, 2) +
+         key_report(BTN_RIGHT, 0) + key_report(KEY_END, 1)},
+    {"F1 from page up, released after the switch off",
+     1,
+     {key(KEY_PAGEUP, 1), key(KEY_OPTION, 1), key(KEY_PAGEUP, 0)},
+     key_report(KEY_F1, 1) + key_report(KEY_OPTION, 1) + key_report(KEY_F1, 0)},
+    {"key pressed in normal mode, released after the switch on",
+     0,
+     {key(KEY_STOPCD, 1), key(KEY_OPTION, 1), key(KEY_STOPCD, 2), key(KEY_STOPCD, 0),
+      key(KEY_STOPCD, 1)},
+     key_report(KEY_STOPCD, 1) + key_report(KEY_OPTION, 1) + key_report(KEY_STOPCD, 2) +
+         key_report(KEY_STOPCD, 0) + key_report(BTN_LEFT, 1)},
+    {"arrow pressed in normal mode is released as the arrow key",
+     0,
+     {key(KEY_LEFT, 1), key(KEY_OPTION, 1), key(KEY_LEFT, 2), key(KEY_LEFT, 0)},
+     key_report(KEY_LEFT, 1) + key_report(KEY_OPTION, 1) + key_report(KEY_LEFT, 2) +
+         key_report(KEY_LEFT, 0)},
+    // Held since before start, the key's press was never seen: each of its
+    // records follows the mode in force.
+    {"no press noted: repeats and release follow the mode",
+     0,
+     {key(KEY_STOPCD, 2), key(KEY_OPTION, 1), key(KEY_STOPCD, 2), key(KEY_STOPCD, 0)},
+     key_report(KEY_STOPCD, 2) + key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 2) +
+         key_report(BTN_LEFT, 0)},
+    {"a press while noted down keeps the first press's meaning",
+     1,
+     {key(KEY_END, 1), key(KEY_OPTION, 1), key(KEY_END, 1), key(KEY_END, 0)},
+     key_report(BTN_RIGHT, 1) + key_report(KEY_OPTION, 1) + key_report(BTN_RIGHT, 1) +
+         key_report(BTN_RIGHT, 0)},
     // The key that switches the mode goes out under the mode it has set.
     {"toggle on is sent unchanged",
      0,
@@ -175,6 +209,113 @@ TEST_P(chord, sets_mode_and_quit)
 INSTANTIATE_TEST_SUITE_P(mode_and_quit, chord, ::testing::ValuesIn(chord_table),
                          case_name<chord_case>);
 
+// Another key as the toggle: it switches the mode and, with left Ctrl,
+// quits, but none of its records is written; KEY_OPTION is then a key
+// like any other.
+struct toggle_case {
+    const char* name;
+    int32_t mouse_mode; // before the first key
+    std::vector<record> in;
+    std::vector<record> want;
+    bool mouse_mode_after;
+    int32_t quit_after;
+};
+
+const toggle_case toggle_table[] = {
+    {"press, repeat and release switch once and are not written",
+     0,
+     {key(KEY_CAPSLOCK, 1), key(KEY_CAPSLOCK, 2), key(KEY_CAPSLOCK, 0), key(KEY_STOPCD, 1),
+      key(KEY_STOPCD, 0)},
+     key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 0),
+     true,
+     0},
+    {"press switches mouse mode off", 1, {key(KEY_CAPSLOCK, 1)}, {}, false, 0},
+    {"left ctrl with it quits",
+     1,
+     {key(KEY_LEFTCTRL, 1), key(KEY_CAPSLOCK, 1)},
+     key_report(KEY_LEFTCTRL, 1),
+     false,
+     1},
+    {"left ctrl with the old toggle does not quit",
+     0,
+     {key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1), key(KEY_OPTION, 0)},
+     key_report(KEY_LEFTCTRL, 1) + key_report(KEY_OPTION, 1) + key_report(KEY_OPTION, 0),
+     false,
+     0},
+    {"the old toggle in mouse mode is a plain key",
+     1,
+     {key(KEY_OPTION, 1), key(KEY_OPTION, 0)},
+     key_report(KEY_OPTION, 1) + key_report(KEY_OPTION, 0),
+     true,
+     0},
+};
+
+class custom_toggle : public feeding_fixture, public ::testing::WithParamInterface<toggle_case> {};
+
+TEST_P(custom_toggle, switches_unseen)
+{
+    const toggle_case& c = GetParam();
+    emulator_settings.toggle_key = KEY_CAPSLOCK;
+    emulator_state.mouse_mode = c.mouse_mode;
+    feed(c.in);
+    EXPECT_EQ(sent(), c.want);
+    EXPECT_EQ(emulator_state.quit_requested, c.quit_after);
+    EXPECT_EQ(emulator_state.mouse_mode, c.mouse_mode_after ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(toggles, custom_toggle, ::testing::ValuesIn(toggle_table),
+                         case_name<toggle_case>);
+
+// Keys bound to buttons and keys. Every row starts with mouse mode off and
+// the toggle pressed, so the rows read as a user's session.
+struct bound_case {
+    const char* name;
+    std::vector<key_binding> bindings;
+    std::vector<record> in; // after the toggle
+    std::vector<record> want;
+};
+
+const bound_case bound_table[] = {
+    {"space is the left button, end still the right",
+     {{KEY_SPACE, BTN_LEFT}},
+     {key(KEY_SPACE, 1), key(KEY_SPACE, 2), key(KEY_SPACE, 0), key(KEY_END, 1)},
+     key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 2) + key_report(BTN_LEFT, 0) +
+         key_report(BTN_RIGHT, 1)},
+    {"a letter sent as a key above 255",
+     {{KEY_B, BTN_SIDE}, {KEY_F, KEY_FN}},
+     {key(KEY_B, 1), key(KEY_F, 1), key(KEY_F, 0), key(KEY_B, 0)},
+     key_report(BTN_SIDE, 1) + key_report(KEY_FN, 1) + key_report(KEY_FN, 0) +
+         key_report(BTN_SIDE, 0)},
+    {"self removes a default: the stop key and an arrow stay keys",
+     {{KEY_STOPCD, KEY_STOPCD}, {KEY_UP, KEY_UP}},
+     {key(KEY_STOPCD, 1), key(KEY_UP, 1), key(KEY_UP, 0), key(KEY_STOPCD, 0)},
+     key_report(KEY_STOPCD, 1) + key_report(KEY_UP, 1) + key_report(KEY_UP, 0) +
+         key_report(KEY_STOPCD, 0)},
+    {"a default moved elsewhere: page up sends F2",
+     {{KEY_PAGEUP, KEY_F2}},
+     {key(KEY_PAGEUP, 1), key(KEY_PAGEUP, 0), key(KEY_PAGEDOWN, 1)},
+     key_report(KEY_F2, 1) + key_report(KEY_F2, 0) + key_report(KEY_F5, 1)},
+    {"a bound key's press after the switch off is itself",
+     {{KEY_SPACE, BTN_LEFT}},
+     {key(KEY_SPACE, 1), key(KEY_OPTION, 1), key(KEY_SPACE, 0), key(KEY_SPACE, 1)},
+     key_report(BTN_LEFT, 1) + key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 0) +
+         key_report(KEY_SPACE, 1)},
+};
+
+class bound_keys : public feeding_fixture, public ::testing::WithParamInterface<bound_case> {};
+
+TEST_P(bound_keys, send_what_they_are_bound_to)
+{
+    bind_keys(GetParam().bindings);
+    handle_key(to_event(key(KEY_OPTION, 1)));
+    sent();
+    feed(GetParam().in);
+    EXPECT_EQ(sent(), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(bindings, bound_keys, ::testing::ValuesIn(bound_table),
+                         case_name<bound_case>);
+
 using translator_state = feeding_fixture;
 
 TEST_F(translator_state, quit_is_never_cleared_and_later_toggles_still_switch)
@@ -187,20 +328,20 @@ TEST_F(translator_state, quit_is_never_cleared_and_later_toggles_still_switch)
 TEST_F(translator_state, a_mode_change_keeps_ctrl_and_motion_state)
 {
     emulator_state.mouse_mode = 1;
-    feed({key(KEY_LEFTCTRL, 1), key(KEY_UP, 1), key(KEY_OPTION, 1), // the quit chord: mode off
-          key(KEY_UP, 0)});                                         // released outside mouse mode
-    EXPECT_EQ(sent(), key_report(KEY_LEFTCTRL, 1) + motion(-3, 0) + key_report(KEY_OPTION, 1) +
-                          key_report(KEY_UP, 0));
+    feed({key(KEY_LEFTCTRL, 1), key(KEY_UP, 1), key(KEY_OPTION, 1)}); // the quit chord: mode off
+    EXPECT_EQ(sent(), key_report(KEY_LEFTCTRL, 1) + motion(-3, 0) + key_report(KEY_OPTION, 1));
     // Ctrl is still down: the toggle is the chord again and leaves the
     // mode off.
     handle_key(to_event(key(KEY_OPTION, 1)));
     EXPECT_FALSE(in_mouse_mode());
     // Up is still held, with its step and count: back in mouse mode a tick
-    // takes the second step up.
+    // takes the second step up, and the release stops it.
     feed({key(KEY_LEFTCTRL, 0), key(KEY_OPTION, 1)});
     sent();
     repeat_tick();
-    EXPECT_EQ(sent(), motion(-3, 0));
+    feed({key(KEY_UP, 0)});
+    repeat_tick();
+    EXPECT_EQ(sent(), motion(-3, 0) + motion(0, 0));
 }
 
 TEST_F(translator_state, a_failed_send_changes_nothing_else)

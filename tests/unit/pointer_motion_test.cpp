@@ -1,3 +1,4 @@
+#include "support/bindings.hpp"
 #include "support/device_fixture.hpp"
 #include "support/printers.hpp"
 #include "translate/key_translator.hpp"
@@ -103,6 +104,24 @@ const motion_case motion_table[] = {
      repeated(motion(0, 3), 7) + repeated(motion(0, 6), 8) + repeated(motion(0, 9), 2)},
     {"up accelerates upward", std::vector<record>{key(KEY_UP, 1)} + ticks(8),
      repeated(motion(-3, 0), 7) + repeated(motion(-6, 0), 2)},
+    // An arrow's records are motion from its press in mouse mode to its
+    // release, whatever the mode between; ticks run only in mouse mode.
+    {"arrow released while mouse mode is off: back on, ticks write nothing",
+     std::vector<record>{key(KEY_LEFT, 1), key(KEY_OPTION, 1), key(KEY_LEFT, 0),
+                         key(KEY_OPTION, 1)} +
+         ticks(2),
+     motion(0, -3) + key_report(KEY_OPTION, 1) + motion(0, 0) + key_report(KEY_OPTION, 1)},
+    {"arrow held across mouse mode off and on moves on",
+     {key(KEY_LEFT, 1), key(KEY_OPTION, 1), key(KEY_OPTION, 1), tick(), key(KEY_LEFT, 0), tick()},
+     motion(0, -3) + key_report(KEY_OPTION, 1) + key_report(KEY_OPTION, 1) + motion(0, -3) +
+         motion(0, 0)},
+    {"arrow autorepeat with mouse mode off still moves",
+     {key(KEY_RIGHT, 1), key(KEY_OPTION, 1), key(KEY_RIGHT, 2), key(KEY_RIGHT, 0)},
+     motion(0, 3) + key_report(KEY_OPTION, 1) + motion(0, 3) + motion(0, 0)},
+    {"arrow pressed with mouse mode off stays a key after the switch on",
+     {key(KEY_OPTION, 1), key(KEY_DOWN, 1), key(KEY_OPTION, 1), tick(), key(KEY_DOWN, 0), tick()},
+     key_report(KEY_OPTION, 1) + key_report(KEY_DOWN, 1) + key_report(KEY_OPTION, 1) +
+         key_report(KEY_DOWN, 0)},
 };
 
 class motion_script : public device_fixture, public ::testing::WithParamInterface<motion_case> {};
@@ -122,19 +141,102 @@ TEST_P(motion_script, moves_as_the_arrows_say)
 INSTANTIATE_TEST_SUITE_P(scripts, motion_script, ::testing::ValuesIn(motion_table),
                          case_name<motion_case>);
 
-using motion_state = device_fixture;
-
-TEST_F(motion_state, arrow_held_across_mouse_mode_off_keeps_moving_when_back_on)
+// One wheel notch as its own report: up and right are positive.
+std::vector<record> wheel(int32_t sign)
 {
-    emulator_state.mouse_mode = 1;
-    handle_key(to_event(key(KEY_LEFT, 1)));
-    handle_key(to_event(key(KEY_OPTION, 1))); // off
-    handle_key(to_event(key(KEY_LEFT, 0)));   // released outside mouse mode
-    handle_key(to_event(key(KEY_OPTION, 1))); // on again
-    repeat_tick();
-    EXPECT_EQ(sent(), motion(0, -3) + key_report(KEY_OPTION, 1) + key_report(KEY_LEFT, 0) +
-                          key_report(KEY_OPTION, 1) + motion(0, -3));
+    return {rel(REL_WHEEL, sign), rel(REL_WHEEL_HI_RES, 120 * sign), syn()};
 }
+std::vector<record> hwheel(int32_t sign)
+{
+    return {rel(REL_HWHEEL, sign), rel(REL_HWHEEL_HI_RES, 120 * sign), syn()};
+}
+
+// Scripts with keys bound to directions and to the wheel: W, S, A and D
+// scroll; K is up and J down; the arrows keep their motion.
+const std::vector<key_binding> wheel_and_motion_keys = {
+    {KEY_W, binding_scroll_up},    {KEY_S, binding_scroll_down}, {KEY_A, binding_scroll_left},
+    {KEY_D, binding_scroll_right}, {KEY_E, binding_scroll_up},   {KEY_K, binding_up},
+    {KEY_J, binding_down},
+};
+
+const motion_case bound_motion_table[] = {
+    {"a letter on a direction moves as the arrow",
+     std::vector<record>{key(KEY_K, 1)} + ticks(8) + key(KEY_K, 0),
+     repeated(motion(-3, 0), 7) + repeated(motion(-6, 0), 2) + motion(0, 0)},
+    {"a letter on up with the right arrow: diagonal",
+     {key(KEY_K, 1), key(KEY_RIGHT, 1), tick(), key(KEY_K, 0), tick()},
+     motion(-3, 0) + motion(-3, 3) + motion(-3, 3) + motion(0, 3) + motion(0, 3)},
+    {"a letter's autorepeat moves but stops driving the ticks",
+     {key(KEY_J, 1), key(KEY_J, 2), tick(), key(KEY_J, 0)},
+     motion(3, 0) + motion(3, 0) + motion(0, 0)},
+    {"a letter on down and the up arrow: down wins",
+     {key(KEY_J, 1), key(KEY_UP, 1), tick()},
+     motion(3, 0) + motion(-3, 0) + motion(3, 0)},
+    // Two keys on one direction are one arrow held while either is down:
+    // the release of the first changes nothing, the last one's stops.
+    {"two keys on up: one arrow held while either is down",
+     {key(KEY_UP, 1), key(KEY_K, 1), tick(), key(KEY_UP, 0), tick(), key(KEY_K, 0), tick()},
+     motion(-3, 0) + motion(-3, 0) + motion(-3, 0) + motion(-3, 0) + motion(0, 0)},
+    {"two keys on up, released in the order pressed",
+     {key(KEY_K, 1), key(KEY_UP, 1), key(KEY_K, 0), key(KEY_UP, 0), tick()},
+     motion(-3, 0) + motion(-3, 0) + motion(0, 0)},
+    {"scroll: a notch on the press, one per tick while held, none after the release",
+     {key(KEY_W, 1), tick(), tick(), key(KEY_W, 0), tick()},
+     wheel(1) + wheel(1) + wheel(1)},
+    {"scroll: each direction's axis and sign",
+     {key(KEY_S, 1), key(KEY_S, 0), key(KEY_A, 1), key(KEY_A, 0), key(KEY_D, 1), key(KEY_D, 0)},
+     wheel(-1) + hwheel(-1) + hwheel(1)},
+    {"scroll: a kernel autorepeat is a notch and stops the ticks",
+     {key(KEY_W, 1), key(KEY_W, 2), tick(), key(KEY_W, 2), key(KEY_W, 0), tick()},
+     wheel(1) + wheel(1) + wheel(1)},
+    {"scroll has no acceleration", std::vector<record>{key(KEY_S, 1)} + ticks(17),
+     repeated(wheel(-1), 18)},
+    {"scroll: both axes held tick as one report",
+     {key(KEY_W, 1), key(KEY_D, 1), tick()},
+     wheel(1) + hwheel(1) +
+         std::vector<record>{rel(REL_WHEEL, 1), rel(REL_WHEEL_HI_RES, 120), rel(REL_HWHEEL, 1),
+                             rel(REL_HWHEEL_HI_RES, 120), syn()}},
+    {"scroll: opposite directions held, down wins",
+     {key(KEY_W, 1), key(KEY_S, 1), tick()},
+     wheel(1) + wheel(-1) + wheel(-1)},
+    {"scroll: two keys on up scroll while either is down",
+     {key(KEY_W, 1), key(KEY_E, 1), key(KEY_W, 0), tick(), key(KEY_E, 0), tick()},
+     wheel(1) + wheel(1) + wheel(1)},
+    // The motion report stays the three records it is; the notch follows
+    // it as a report of its own.
+    {"scroll and motion at once: the motion report, then the notch",
+     {key(KEY_W, 1), key(KEY_RIGHT, 1), tick(), key(KEY_W, 0), tick()},
+     wheel(1) + motion(0, 3) + motion(0, 3) + wheel(1) + motion(0, 3)},
+    {"the wheel neither counts nor resets the motion",
+     std::vector<record>{key(KEY_RIGHT, 1)} + ticks(5) +
+         std::vector<record>{key(KEY_W, 1), key(KEY_W, 0)} + ticks(2),
+     repeated(motion(0, 3), 6) + wheel(1) + motion(0, 3) + motion(0, 6)},
+    {"scroll pressed in mouse mode keeps its notches after the switch off",
+     {key(KEY_W, 1), key(KEY_OPTION, 1), key(KEY_W, 2), key(KEY_W, 0), key(KEY_OPTION, 1), tick()},
+     wheel(1) + key_report(KEY_OPTION, 1) + wheel(1) + key_report(KEY_OPTION, 1)},
+    {"a scroll key pressed with mouse mode off stays a key",
+     {key(KEY_OPTION, 1), key(KEY_W, 1), key(KEY_OPTION, 1), tick(), key(KEY_W, 0)},
+     key_report(KEY_OPTION, 1) + key_report(KEY_W, 1) + key_report(KEY_OPTION, 1) +
+         key_report(KEY_W, 0)},
+};
+
+class bound_motion_script : public motion_script {};
+
+TEST_P(bound_motion_script, moves_and_scrolls_as_the_bindings_say)
+{
+    bind_keys(wheel_and_motion_keys);
+    emulator_state.mouse_mode = 1;
+    for (const record& step : GetParam().script) {
+        if (step.type == tick_marker)
+            repeat_tick();
+        else
+            handle_key(to_event(step));
+    }
+    EXPECT_EQ(sent(), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(bound, bound_motion_script, ::testing::ValuesIn(bound_motion_table),
+                         case_name<motion_case>);
 
 // After about four billion motion updates of one long hold (set here, as
 // no test can wait for them) the count wraps to the first step. The

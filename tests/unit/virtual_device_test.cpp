@@ -1,6 +1,8 @@
+#include "support/bindings.hpp"
 #include "support/device_fixture.hpp"
 #include "support/printers.hpp"
 #include "support/stderr_capture.hpp"
+#include "vdev/device_keys.hpp"
 #include "vdev/virtual_device.hpp"
 
 #include <gtest/gtest.h>
@@ -190,7 +192,7 @@ TEST_P(create_device, reports_and_exits_1)
             close(fd);
             if (c.node == node_kind::dev_null)
                 close(STDIN_FILENO);
-            create_virtual_device_at(path.c_str());
+            create_virtual_device_at(path.c_str(), key_set{});
         },
         ::testing::ExitedWithCode(1), c.error_regex);
     EXPECT_EQ(file_text(out), c.out);
@@ -220,5 +222,114 @@ TEST_P(create_device, reports_and_exits_1)
 
 INSTANTIATE_TEST_SUITE_P(nodes, create_device, ::testing::ValuesIn(create_table),
                          case_name<create_case>);
+
+// The keys and axes the device declares. Every row declares codes 0 to 255
+// and the three buttons; `above` is what it declares besides, by name.
+struct capability_case {
+    const char* name;
+    int32_t toggle;
+    std::vector<uint16_t> keyboard; // the source keyboard's codes
+    std::vector<key_binding> bindings;
+    std::vector<std::string> above; // declared codes above 255, ascending
+    bool wheel;
+};
+
+const std::vector<uint16_t> plain_keyboard = {KEY_ESC,    KEY_A,  KEY_SPACE, KEY_STOPCD, KEY_END,
+                                              KEY_PLAYCD, KEY_UP, 255,       KEY_OPTION};
+
+const capability_case capability_table[] = {
+    {"the built-in table on a keyboard of codes up to 255 and the toggle",
+     KEY_OPTION,
+     plain_keyboard,
+     {},
+     {},
+     false},
+    {"a handle with no key bits", KEY_OPTION, {}, {}, {}, false},
+    // BTN_MISC up to KEY_OK and the trigger-happy buttons would make the
+    // device a joystick, a tablet or a gamepad to its clients.
+    {"the keyboard's codes above 255, less the toggle and the button ranges",
+     KEY_OPTION,
+     {KEY_A, BTN_MISC, BTN_SIDE, BTN_JOYSTICK, BTN_SOUTH, BTN_TOOL_PEN, KEY_OK - 1, KEY_OK,
+      KEY_OPTION, KEY_FN, BTN_TRIGGER_HAPPY, BTN_TRIGGER_HAPPY40, BTN_TRIGGER_HAPPY40 + 1, KEY_MAX},
+     {},
+     {"KEY_OK", "KEY_FN", "0x2e8", "0x2ff"},
+     false},
+    {"a toggle elsewhere: KEY_OPTION is an ordinary key",
+     KEY_COMPOSE,
+     {KEY_COMPOSE, KEY_OPTION},
+     {},
+     {"KEY_OPTION"},
+     false},
+    {"a toggle above 255 elsewhere is left out",
+     KEY_FN,
+     {KEY_FN, KEY_OPTION},
+     {},
+     {"KEY_OPTION"},
+     false},
+    {"key targets whatever their range",
+     KEY_OPTION,
+     plain_keyboard,
+     {{KEY_B, BTN_SIDE}, {KEY_F, KEY_FN}, {KEY_G, KEY_OPTION}},
+     {"BTN_SIDE", "KEY_OPTION", "KEY_FN"},
+     false},
+    {"the buttons, F-keys and a key bound to itself add nothing",
+     KEY_OPTION,
+     plain_keyboard,
+     {{KEY_SPACE, BTN_LEFT}, {KEY_Q, KEY_F2}, {KEY_FN, KEY_FN}, {KEY_STOPCD, KEY_STOPCD}},
+     {},
+     false},
+    {"a direction declares no wheel", KEY_OPTION, plain_keyboard, {{KEY_K, binding_up}}, {}, false},
+    {"one key bound to scroll declares the wheels",
+     KEY_OPTION,
+     plain_keyboard,
+     {{KEY_W, binding_scroll_right}},
+     {},
+     true},
+};
+
+// "KEY_FN", or the hexadecimal code when the test vocabulary has no name.
+std::string code_name(unsigned code)
+{
+    std::string name = key_name(static_cast<int>(code));
+    if (name != std::to_string(code))
+        return name;
+    char hex[8];
+    snprintf(hex, sizeof hex, "%#x", code);
+    return hex;
+}
+
+class capabilities : public ::testing::TestWithParam<capability_case> {
+protected:
+    void SetUp() override { reset_records(); }
+    void TearDown() override { reset_records(); }
+};
+
+TEST_P(capabilities, declares_the_keys_and_axes)
+{
+    const capability_case& c = GetParam();
+    emulator_settings.toggle_key = c.toggle;
+    bind_keys(c.bindings);
+    key_set keyboard{};
+    for (const uint16_t code : c.keyboard)
+        key_set_add(keyboard, code);
+
+    key_set declared;
+    memset(&declared, 0xff, sizeof declared); // filled wholly, not added to
+    device_keys(keyboard, declared);
+    for (unsigned code = 0; code <= 255; ++code)
+        EXPECT_TRUE(key_set_has(declared, code)) << code_name(code);
+    std::vector<std::string> above;
+    for (unsigned code = 256; code <= KEY_MAX; ++code) {
+        const bool button = code == BTN_LEFT || code == BTN_RIGHT || code == BTN_MIDDLE;
+        EXPECT_TRUE(!button || key_set_has(declared, code)) << code_name(code);
+        if (!button && key_set_has(declared, code))
+            above.push_back(code_name(code));
+    }
+    EXPECT_EQ(above, c.above);
+    EXPECT_EQ(wheel_bound(), c.wheel);
+}
+
+INSTANTIATE_TEST_SUITE_P(devices, capabilities, ::testing::ValuesIn(capability_table),
+                         case_name<capability_case>);
 
 } // namespace

@@ -34,7 +34,9 @@ struct state_record {
     int32_t quit_requested = 0;
     // Set by main once the virtual device exists; every sender writes to it.
     int32_t uinput_fd = -1;
-    int32_t held_scroll = 0; // wheel directions held, bits as the arrows'
+    // Scroll's (scroll key step and tick): the wheel directions that drive
+    // the ticks, bits as the arrows'.
+    int32_t held_scroll = 0;
 };
 
 // Mouse mode's key table by code (values in translate/binding.hpp), written

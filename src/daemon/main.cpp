@@ -3,6 +3,7 @@
 #include "daemon/keyboard.hpp"
 #include "daemon/message.hpp"
 #include "daemon/settings.hpp"
+#include "translate/device_keys.hpp"
 #include "vdev/virtual_device.hpp"
 
 #include <cerrno>
@@ -71,7 +72,9 @@ int main(int argc, char** argv)
     key_set keyboard_keys{};
     if (keyboard_fd >= 0)
         read_keyboard_keys(keyboard_fd, keyboard_keys);
-    emulator_state.uinput_fd = create_virtual_device(keyboard_keys);
+    key_set device_codes{};
+    device_keys(keyboard_keys, device_codes);
+    emulator_state.uinput_fd = create_virtual_device(device_codes, wheel_bound());
 
     if (keyboard_fd < 0) {
         print(STDERR_FILENO, "Could not open keyboard ");

@@ -2,7 +2,7 @@
 
 #include "daemon/message.hpp"
 
-#include "vdev/device_keys.hpp"
+#include "daemon/key_set.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -22,34 +22,32 @@ constexpr char device_name[] = "Tavrex Mouse Emulator";
 // it took, and only UI_DEV_CREATE decides whether there is a device.
 // The keys go in ascending order, so with the built-in table and a keyboard
 // of codes up to 255 the requests are codes 0 to 255, then the buttons.
-void request_capabilities(int fd, const key_set& keyboard_keys)
+void request_capabilities(int fd, const key_set& keys, bool wheels)
 {
     ioctl(fd, UI_SET_EVBIT, EV_KEY);
     ioctl(fd, UI_SET_EVBIT, EV_REL);
     ioctl(fd, UI_SET_RELBIT, REL_X);
     ioctl(fd, UI_SET_RELBIT, REL_Y);
-    if (wheel_bound()) {
+    if (wheels) {
         ioctl(fd, UI_SET_RELBIT, REL_WHEEL);
         ioctl(fd, UI_SET_RELBIT, REL_WHEEL_HI_RES);
         ioctl(fd, UI_SET_RELBIT, REL_HWHEEL);
         ioctl(fd, UI_SET_RELBIT, REL_HWHEEL_HI_RES);
     }
-    key_set declared;
-    device_keys(keyboard_keys, declared);
     for (unsigned code = 0; code <= KEY_MAX; ++code) {
-        if (key_set_has(declared, code))
+        if (key_set_has(keys, code))
             ioctl(fd, UI_SET_KEYBIT, code);
     }
 }
 
 } // namespace
 
-int create_virtual_device(const key_set& keyboard_keys)
+int create_virtual_device(const key_set& keys, bool wheels)
 {
-    return create_virtual_device_at(uinput_path, keyboard_keys);
+    return create_virtual_device_at(uinput_path, keys, wheels);
 }
 
-int create_virtual_device_at(const char* path, const key_set& keyboard_keys)
+int create_virtual_device_at(const char* path, const key_set& keys, bool wheels)
 {
     const int fd = open(path, O_WRONLY);
     if (fd < 0) {
@@ -64,7 +62,7 @@ int create_virtual_device_at(const char* path, const key_set& keyboard_keys)
     description.id.bustype = BUS_USB;
     description.id.version = 4;
 
-    request_capabilities(fd, keyboard_keys);
+    request_capabilities(fd, keys, wheels);
     [[maybe_unused]] const ssize_t written = write(fd, &description, sizeof description);
 
     if (ioctl(fd, UI_DEV_CREATE) < 0) {

@@ -5,14 +5,14 @@
 struct key_set;
 
 // Registers "Tavrex Mouse Emulator" through the uinput node and returns its
-// handle, with the keys that device_keys (vdev/device_keys.hpp) gives for
-// `keyboard_keys`, the source keyboard's codes, and the wheel axes when a
-// key is bound to scroll. Does not return on failure: prints the reason and
-// ends the process with status 1.
-int create_virtual_device(const key_set& keyboard_keys);
+// handle: keys and buttons `keys`, relative X and Y, and with `wheels` the
+// four wheel axes (REL_WHEEL, REL_HWHEEL and their high-resolution kin).
+// Does not return on failure: prints the reason and ends the process with
+// status 1.
+int create_virtual_device(const key_set& keys, bool wheels);
 
 // As create_virtual_device, with the uinput node at `path`.
-int create_virtual_device_at(const char* path, const key_set& keyboard_keys);
+int create_virtual_device_at(const char* path, const key_set& keys, bool wheels);
 
 // Writes one input_event record, time fields zero, to `fd` in one write.
 // Returns 0 when the whole record went out; otherwise prints

@@ -2,7 +2,7 @@
 #include "support/device_fixture.hpp"
 #include "support/printers.hpp"
 #include "support/stderr_capture.hpp"
-#include "vdev/device_keys.hpp"
+#include "translate/device_keys.hpp"
 #include "vdev/virtual_device.hpp"
 
 #include <gtest/gtest.h>
@@ -192,7 +192,7 @@ TEST_P(create_device, reports_and_exits_1)
             close(fd);
             if (c.node == node_kind::dev_null)
                 close(STDIN_FILENO);
-            create_virtual_device_at(path.c_str(), key_set{});
+            create_virtual_device_at(path.c_str(), key_set{}, false);
         },
         ::testing::ExitedWithCode(1), c.error_regex);
     EXPECT_EQ(file_text(out), c.out);

@@ -1,4 +1,4 @@
-#include "vdev/device_keys.hpp"
+#include "translate/device_keys.hpp"
 
 #include "daemon/emulator_records.hpp"
 #include "translate/binding.hpp"

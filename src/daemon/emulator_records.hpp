@@ -59,7 +59,9 @@ struct keys_record {
 // What each key's press became (values in translate/binding.hpp, never
 // binding_default; 0: no press noted), kept until the key's release, and
 // how many keys are down on each motion and wheel direction (index:
-// binding - binding_up). All zero at start: nothing is down.
+// binding - binding_up). All zero at start: nothing is down. Written by
+// key_action (translate/key_presses) at presses and releases; read by it
+// and by direction_held, for the key translator.
 struct presses_record {
     uint16_t became[KEY_MAX + 1];
     uint16_t holders[8];

@@ -26,9 +26,9 @@ units=$prefix/lib/systemd/system
 [ -e "$units/tavrex-mouse.service" ] || { echo "FAIL: no unit installed under $units"; exit 1; }
 
 check "tavrex-mouse.service starts the installed daemon on event0" \
-    grep -qx "ExecStart=$prefix/sbin/tavrex-mouse \$RATE" "$units/tavrex-mouse.service"
+    grep -qx "ExecStart=$prefix/sbin/tavrex-mouse \$OPTIONS \$RATE" "$units/tavrex-mouse.service"
 check "tavrex-mouse@.service starts the installed daemon on its instance's path" \
-    grep -qx "ExecStart=$prefix/sbin/tavrex-mouse --keyboard %f \$RATE" "$units/tavrex-mouse@.service"
+    grep -qx "ExecStart=$prefix/sbin/tavrex-mouse --keyboard %f \$OPTIONS \$RATE" "$units/tavrex-mouse@.service"
 
 # The sandbox is written twice; apart from the keyboard's node it must not
 # drift between the two.

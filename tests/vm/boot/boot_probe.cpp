@@ -21,13 +21,28 @@ namespace {
 
 std::string command_line(const std::vector<std::string>& argv)
 {
-    std::string line;
-    for (const auto& arg : argv)
-        line += (line.empty() ? "" : " ") + arg;
-    return "`" + line + "`";
+    return "`" + joined(argv) + "`";
 }
 
 } // namespace
+
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const auto& word : words)
+        line += (line.empty() ? "" : " ") + word;
+    return line;
+}
+
+std::vector<std::string> arguments_of(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> words;
+    std::string word;
+    while (std::getline(in, word, '\0'))
+        words.push_back(word);
+    return words;
+}
 
 command_result run_command(const std::vector<std::string>& argv)
 {

@@ -57,9 +57,9 @@ done <"$work/modes"
 # Where this tree's options put them (the file list above is exact).
 units=$work/root/usr/lib/systemd/system
 [ ! -e "$units/tavrex-mouse.service" ] || check "the unit starts /usr/sbin/tavrex-mouse" \
-    grep -qx 'ExecStart=/usr/sbin/tavrex-mouse $RATE' "$units/tavrex-mouse.service"
+    grep -qx 'ExecStart=/usr/sbin/tavrex-mouse $OPTIONS $RATE' "$units/tavrex-mouse.service"
 [ ! -e "$units/tavrex-mouse@.service" ] || check "the template unit starts /usr/sbin/tavrex-mouse" \
-    grep -qx 'ExecStart=/usr/sbin/tavrex-mouse --keyboard %f $RATE' "$units/tavrex-mouse@.service"
+    grep -qx 'ExecStart=/usr/sbin/tavrex-mouse --keyboard %f $OPTIONS $RATE' "$units/tavrex-mouse@.service"
 [ ! -e "$work/root/etc/init.d/tavrex-mouse" ] || check "the init script starts /usr/sbin/tavrex-mouse" \
     grep -qx 'daemon=/usr/sbin/tavrex-mouse' "$work/root/etc/init.d/tavrex-mouse"
 

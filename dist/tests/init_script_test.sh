@@ -1,6 +1,7 @@
 #!/bin/sh
-# The init script: sh -n and shellcheck, then start, stop, status and the
-# one-instance rule, run by dash and by busybox sh against a stand-in
+# The init script: sh -n and shellcheck, then start, stop, status, the
+# one-instance rule and the arguments from the defaults file (RATE,
+# KEYBOARD, OPTIONS), run by dash and by busybox sh against a stand-in
 # daemon (a copy of sleep named tavrex-mouse) with the script's paths moved
 # into a scratch directory.
 # usage: init_script_test.sh TEMPLATE WORK_DIR
@@ -74,7 +75,7 @@ run_cases() { # SHELL MODULE_STANDIN
     make_script "$root/init" "$work/bin/tavrex-mouse" "$root"
     echo "RATE=300" >"$root/default"
     export MODPROBE_LOG="$root/modprobe.log" KERNEL_UINPUT_NODE="$root/dev/uinput" ARGS_LOG="$root/args"
-    run() { PATH="$work/bin:$PATH" $shell "$root/init" "$@" >"$root/out" 2>&1; }
+    run() { (cd "$root" && PATH="$work/bin:$PATH" $shell "$root/init" "$@") >"$root/out" 2>&1; }
 
     # No uinput node at all: the module is loaded and the node linked.
     # A busybox that prefers its own applets runs its own modprobe, so
@@ -139,6 +140,18 @@ run_cases() { # SHELL MODULE_STANDIN
     echo 'KEYBOARD=' >"$root/default"
     run start
     check "$shell: an empty KEYBOARD gives no option" [ ! -s "$ARGS_LOG" ]
+
+    # OPTIONS is split at white space, after KEYBOARD's option and before
+    # the rate; a word that would match file names (the scratch directory
+    # is the current one) stays as written.
+    tab=$(printf '\t')
+    printf '%s\n' 'RATE=300' 'KEYBOARD=/dev/input/by-path/keypad' \
+        "OPTIONS=\" --toggle KEY_COMPOSE   --bind${tab}KEY_SPACE=left-button *\"" >"$root/default"
+    run start
+    printf '%s\n' --keyboard=/dev/input/by-path/keypad --toggle KEY_COMPOSE --bind \
+        KEY_SPACE=left-button '*' 300 >"$root/args.want"
+    check "$shell: OPTIONS gives its words, unexpanded, between --keyboard and the rate" \
+        diff -u "$root/args.want" "$ARGS_LOG"
 
     run frobnicate
     check "$shell: an unknown action is a usage error" [ $? -eq 2 ]

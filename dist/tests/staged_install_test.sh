@@ -26,10 +26,10 @@ for prefix in /usr /usr/local; do
     daemon=$prefix/sbin/tavrex-mouse
     check "$prefix: the daemon is executable" [ -x "$stage$daemon" ]
     unit=$stage$prefix/lib/systemd/system/tavrex-mouse.service
-    [ ! -e "$unit" ] || check "$prefix: the unit starts $daemon" grep -qx "ExecStart=$daemon \$RATE" "$unit"
+    [ ! -e "$unit" ] || check "$prefix: the unit starts $daemon" grep -qx "ExecStart=$daemon \$OPTIONS \$RATE" "$unit"
     unit=$stage$prefix/lib/systemd/system/tavrex-mouse@.service
     [ ! -e "$unit" ] || check "$prefix: the template unit starts $daemon" \
-        grep -qx "ExecStart=$daemon --keyboard %f \$RATE" "$unit"
+        grep -qx "ExecStart=$daemon --keyboard %f \$OPTIONS \$RATE" "$unit"
     init=$(grep '/init.d/' "$stage.want")
     if [ -n "$init" ]; then
         check "$prefix: the init script is executable" [ -x "$stage$init" ]

@@ -5,7 +5,8 @@
 # staged /usr install, as on a firmware image, `systemctl enable` puts each
 # into its keyboard's device wants, and systemd-analyze security rates each
 # at an exposure of 1.0 or less with a device list of exactly the keyboard
-# and the uinput node; both carry the same sandbox.
+# and the uinput node; both carry the same sandbox, each of its settings
+# with its value.
 # usage: systemd_unit_test.sh BUILD_DIR WORK_DIR
 set -u
 . "$(dirname "$0")/common.sh"
@@ -26,9 +27,9 @@ units=$prefix/lib/systemd/system
 [ -e "$units/tavrex-mouse.service" ] || { echo "FAIL: no unit installed under $units"; exit 1; }
 
 check "tavrex-mouse.service starts the installed daemon on event0" \
-    grep -qx "ExecStart=$prefix/sbin/tavrex-mouse \$RATE" "$units/tavrex-mouse.service"
+    grep -qx "ExecStart=$prefix/sbin/tavrex-mouse \$OPTIONS \$RATE" "$units/tavrex-mouse.service"
 check "tavrex-mouse@.service starts the installed daemon on its instance's path" \
-    grep -qx "ExecStart=$prefix/sbin/tavrex-mouse --keyboard %f \$RATE" "$units/tavrex-mouse@.service"
+    grep -qx "ExecStart=$prefix/sbin/tavrex-mouse --keyboard %f \$OPTIONS \$RATE" "$units/tavrex-mouse@.service"
 
 # The sandbox is written twice; apart from the keyboard's node it must not
 # drift between the two.
@@ -37,6 +38,56 @@ sandbox "$units/tavrex-mouse.service" >"$work/sandbox.plain"
 sandbox "$units/tavrex-mouse@.service" >"$work/sandbox.template"
 check "both units carry the same sandbox" \
     sh -c '[ -s "$1" ] && grep -q "^DeviceAllow=KEYBOARD r$" "$1" && diff -u "$1" "$2"' - "$work/sandbox.plain" "$work/sandbox.template"
+
+# The sandbox's settings themselves, not only the score they earn: a
+# setting dropped from both units may still leave the exposure under the
+# limit. Each directive below is set in these lines and nowhere else in
+# the unit (no later line undoes one); the score is checked further down.
+cat >"$work/sandbox.want" <<'SANDBOX'
+DevicePolicy=closed
+DeviceAllow=KEYBOARD r
+DeviceAllow=/dev/uinput w
+CapabilityBoundingSet=
+AmbientCapabilities=
+NoNewPrivileges=yes
+PrivateNetwork=yes
+IPAddressDeny=any
+RestrictAddressFamilies=none
+ProtectSystem=strict
+ProtectHome=yes
+PrivateTmp=yes
+PrivateIPC=yes
+PrivateMounts=yes
+PrivateUsers=yes
+ProtectKernelTunables=yes
+ProtectKernelModules=yes
+ProtectKernelLogs=yes
+ProtectControlGroups=yes
+ProtectClock=yes
+ProtectHostname=yes
+ProtectProc=invisible
+ProcSubset=pid
+RestrictNamespaces=yes
+RestrictRealtime=yes
+RestrictSUIDSGID=yes
+LockPersonality=yes
+MemoryDenyWriteExecute=yes
+RemoveIPC=yes
+KeyringMode=private
+UMask=0077
+SystemCallArchitectures=native
+SystemCallFilter=@system-service
+SystemCallFilter=~@privileged @resources
+SystemCallErrorNumber=EPERM
+SANDBOX
+directives=$(sed 's/=.*//' "$work/sandbox.want" | sort -u | tr '\n' '|')
+for unit in tavrex-mouse.service tavrex-mouse@.service; do
+    sed -e 's#^DeviceAllow=/dev/input/event0 r$#DeviceAllow=KEYBOARD r#' -e 's#^DeviceAllow=%f r$#DeviceAllow=KEYBOARD r#' \
+        "$units/$unit" | grep -E "^(${directives%|})=" | sort >"$work/sandbox.$unit"
+    sort "$work/sandbox.want" | diff -u - "$work/sandbox.$unit" >"$work/sandbox.$unit.diff"
+    check "$unit: every setting of the sandbox is there, once, with its value" [ ! -s "$work/sandbox.$unit.diff" ]
+    cat "$work/sandbox.$unit.diff"
+done
 
 # verify loads an instance from its template beside it.
 for unit in tavrex-mouse.service "$instance"; do

@@ -1,4 +1,4 @@
-#include "boot_probe.hpp"
+#include "boot/boot_probe.hpp"
 
 #include <fcntl.h>
 #include <linux/input.h>
@@ -11,23 +11,38 @@
 #include <cstring>
 #include <fstream>
 
-#include "../child_process.hpp"
-#include "../daemon_fixture.hpp"
-#include "../event_reader.hpp"
-#include "../input_nodes.hpp"
+#include "harness/child_process.hpp"
+#include "harness/daemon_fixture.hpp"
+#include "harness/event_reader.hpp"
+#include "harness/input_nodes.hpp"
 
 namespace vm {
 namespace {
 
 std::string command_line(const std::vector<std::string>& argv)
 {
-    std::string line;
-    for (const auto& arg : argv)
-        line += (line.empty() ? "" : " ") + arg;
-    return "`" + line + "`";
+    return "`" + joined(argv) + "`";
 }
 
 } // namespace
+
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const auto& word : words)
+        line += (line.empty() ? "" : " ") + word;
+    return line;
+}
+
+std::vector<std::string> arguments_of(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> words;
+    std::string word;
+    while (std::getline(in, word, '\0'))
+        words.push_back(word);
+    return words;
+}
 
 command_result run_command(const std::vector<std::string>& argv)
 {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../child_process.hpp"
-#include "../deadline.hpp"
-#include "../failure.hpp"
-#include "../source_keyboard.hpp"
+#include "harness/child_process.hpp"
+#include "harness/deadline.hpp"
+#include "harness/failure.hpp"
+#include "harness/source_keyboard.hpp"
 
 namespace vm {
 
@@ -38,6 +38,11 @@ std::string run_checked(const std::vector<std::string>& argv);
 
 // Running: not ended, nor ended and waiting to be reaped.
 bool alive(pid_t pid);
+// Its arguments as the kernel holds them (/proc/<pid>/cmdline), the
+// program first; empty once it has ended.
+std::vector<std::string> arguments_of(pid_t pid);
+// "a b c"
+std::string joined(const std::vector<std::string>& words);
 // "Seccomp" → "2", from /proc/<pid>/status.
 std::string status_field(pid_t pid, const std::string& field);
 

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
-#include "../daemon_fixture.hpp"
-#include "boot_cases.hpp"
-#include "boot_probe.hpp"
+#include "boot/boot_cases.hpp"
+#include "boot/boot_probe.hpp"
+#include "harness/daemon_fixture.hpp"
 
 namespace vm {
 namespace {
@@ -26,6 +28,8 @@ constexpr int restart_seconds = 2;
 
 const std::string systemctl = "/bin/systemctl";
 const std::string plain_unit = "tavrex-mouse.service";
+// The settings of every unit; an instance also reads its own file after it.
+const std::string defaults = "/etc/default/tavrex-mouse";
 
 std::string property(const std::string& unit, const std::string& name)
 {
@@ -60,6 +64,73 @@ void wait_for_inactive(const std::string& unit)
         }))
         throw failure(unit + " is still " + property(unit, "ActiveState") + "/" +
                       property(unit, "SubState"));
+}
+
+// A defaults file for the length of one case: written at once, removed at
+// the end of the case, passed or failed, so that no case inherits it.
+class defaults_file {
+public:
+    defaults_file(const std::string& path, const std::string& text) : path_(path)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream out(path);
+        out << text;
+        if (!out.flush())
+            throw failure("cannot write " + path);
+    }
+    ~defaults_file() { unlink(path_.c_str()); }
+    defaults_file(const defaults_file&) = delete;
+    defaults_file& operator=(const defaults_file&) = delete;
+
+private:
+    std::string path_;
+};
+
+// The arguments after the program, as the unit's ExecStart= made them of
+// the defaults; throws a failure unless they are these.
+std::string arguments_after_program(std::vector<std::string> got,
+                                    const std::vector<std::string>& want)
+{
+    if (!got.empty())
+        got.erase(got.begin());
+    if (got != want)
+        throw failure("the daemon's arguments are \"" + joined(got) + "\", not \"" + joined(want) +
+                      "\"");
+    return "arguments \"" + joined(got) + "\"";
+}
+
+// Starts the unit (restarts it, if it runs) with settings that the daemon
+// refuses: its one run ends with the usage error, status 2, and the unit
+// fails with no restart, then stays so for twice RestartSec=.
+std::string refused_once(const std::string& unit)
+{
+    // The start limit counts the starts of the cases before; a start by
+    // hand sets NRestarts back to 0, and each automatic restart counts.
+    run_checked({systemctl, "reset-failed", unit});
+    run_checked({systemctl, "restart", "--no-block", unit});
+    if (!wait_until(after(start_limit), [&] { return property(unit, "ActiveState") == "failed"; }))
+        throw failure(unit + " is " + property(unit, "ActiveState") + "/" +
+                      property(unit, "SubState") + ", not failed (NRestarts " +
+                      property(unit, "NRestarts") + ")");
+    const std::string status = property(unit, "ExecMainStatus");
+    const std::string result = property(unit, "Result");
+    const std::string pid = property(unit, "ExecMainPID");
+    const std::string restarts = property(unit, "NRestarts");
+    if (status != "2" || result != "exit-code")
+        throw failure("the daemon ended with status " + status + " (result " + result +
+                      "), not the usage error's 2");
+    if (restarts != "0")
+        throw failure("it failed with status 2 after " + restarts + " restarts, not at once");
+    constexpr int quiet_seconds = 2 * restart_seconds;
+    std::this_thread::sleep_for(std::chrono::seconds(quiet_seconds));
+    const std::string state = property(unit, "ActiveState");
+    if (state != "failed" || property(unit, "ExecMainPID") != pid ||
+        property(unit, "NRestarts") != "0")
+        throw failure(std::to_string(quiet_seconds) + " s after the usage error the unit is " +
+                      state + " with NRestarts " + property(unit, "NRestarts") + " and main pid " +
+                      property(unit, "ExecMainPID") + " (was " + pid + ")");
+    return "status 2 (result exit-code), NRestarts 0, still failed " +
+           std::to_string(quiet_seconds) + " s later with no second run";
 }
 
 // What of the sandbox the kernel shows for the running daemon.
@@ -159,6 +230,30 @@ void systemd_cases(case_runner& cases)
                " s later, event0 free";
     });
 
+    cases.run("systemd: OPTIONS= and RATE= in " + defaults + " reach the daemon's arguments", [&] {
+        // Extra white space, as a hand-written file has it.
+        const defaults_file common(defaults,
+                                   "OPTIONS=\"--keyboard   /dev/input/event0\"\nRATE=50\n");
+        run_checked({systemctl, "reset-failed", plain_unit});
+        run_checked({systemctl, "start", "--no-block", plain_unit});
+        first_pid = wait_for_daemon(plain_unit, "/dev/input/event0");
+        const std::vector<std::string> got = arguments_of(first_pid);
+        const std::string flow = keys_flow(first);
+        // Stopped before the arguments are judged: the instance's cases
+        // need event0's daemon gone.
+        run_checked({systemctl, "stop", plain_unit});
+        wait_for_inactive(plain_unit);
+        return arguments_after_program(got, {"--keyboard", "/dev/input/event0", "50"}) + "; " +
+               flow;
+    });
+
+    cases.run("systemd: an unknown option in OPTIONS= fails " + plain_unit +
+                  " once with status 2, no restart",
+              [&] {
+                  const defaults_file common(defaults, "OPTIONS=--no-such-option\n");
+                  return refused_once(plain_unit);
+              });
+
     // The instance for a keyboard at another path, enabled as a user does.
     const std::string instance =
         "tavrex-mouse@" + run_checked({"/bin/systemd-escape", "--path", second_keyboard_path}) +
@@ -199,6 +294,32 @@ void systemd_cases(case_runner& cases)
         return "running " + started + " after the keyboard came back (" + second->event() + "); " +
                keys_flow(*second);
     });
+
+    // The instance's own file: its keyboard's path under this directory.
+    const std::string own_defaults = "/etc/default/tavrex-mouse.d" + second_keyboard_path;
+    cases.run(
+        "systemd: the instance's own " + own_defaults + " replaces what the common file sets", [&] {
+            if (!second)
+                throw failure("no second keyboard");
+            const defaults_file common(defaults, "OPTIONS=--no-such-option\nRATE=50\n");
+            const defaults_file own(own_defaults,
+                                    "OPTIONS=\"--keyboard " + second_keyboard_path + "\"\n");
+            const pid_t before = main_pid(instance);
+            run_checked({systemctl, "restart", "--no-block", instance});
+            const pid_t pid = wait_for_daemon(instance, second_keyboard_path, before);
+            // The unit's own --keyboard, then the instance's OPTIONS,
+            // then the common RATE.
+            const std::string arguments = arguments_after_program(
+                arguments_of(pid),
+                {"--keyboard", second_keyboard_path, "--keyboard", second_keyboard_path, "50"});
+            return arguments + "; " + keys_flow(*second);
+        });
+
+    cases.run("systemd: RATE=0 in the instance's own file fails it once with status 2, no restart",
+              [&] {
+                  const defaults_file own(own_defaults, "RATE=0\n");
+                  return refused_once(instance);
+              });
 }
 
 } // namespace vm

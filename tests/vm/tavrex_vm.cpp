@@ -1,5 +1,6 @@
 // The one program of the test VM, run there as root and linked statically
-// so that it needs nothing beside busybox:
+// so that it needs nothing beside busybox. Its first word names the
+// subcommand:
 //
 //   tavrex_vm suite [--only NAME]... [--evemu-describe PATH]
 //                   [--expect-machine PREFIX] DAEMON...
@@ -17,6 +18,7 @@
 // test (a unit of the test's boot target; an rcS script before the
 // daemon's), against the daemon that the init started from the staged
 // install; they print the job-status line themselves.
+// demo, latency: see subcommands.hpp.
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +27,9 @@
 #include <vector>
 
 #include "boot/boot_cases.hpp"
-#include "modes.hpp"
-#include "suite.hpp"
-#include "vm_setup.hpp"
+#include "cases/suite.hpp"
+#include "harness/vm_setup.hpp"
+#include "subcommands.hpp"
 
 namespace {
 
@@ -44,7 +46,7 @@ int usage()
     return 2;
 }
 
-// The options of a mode: "--name value" pairs before the operands.
+// The options of a subcommand: "--name value" pairs before the operands.
 struct arguments {
     std::vector<std::pair<std::string, std::string>> options;
     std::vector<std::string> operands;
@@ -62,21 +64,21 @@ bool parse(int argc, char** argv, arguments& out)
     return true;
 }
 
-// Sets up the VM for a mode and runs it; a failure stops the mode with its
-// message.
+// Sets up the VM for a subcommand and runs it; a failure stops the
+// subcommand with its message.
 template <class body>
-int run_mode(const char* mode, body&& run)
+int run_subcommand(const char* name, body&& run)
 {
     try {
         vm::vm_setup setup;
         return run(setup.keyboard());
     } catch (const std::exception& fault) {
-        std::printf("FAIL %s: %s\n", mode, fault.what());
+        std::printf("FAIL %s: %s\n", name, fault.what());
         return 1;
     }
 }
 
-int suite_mode(const arguments& args)
+int suite_subcommand(const arguments& args)
 {
     vm::suite_options options;
     for (const auto& [name, value] : args.options) {
@@ -91,22 +93,22 @@ int suite_mode(const arguments& args)
     }
     if (args.operands.empty())
         return usage();
-    return run_mode("suite set-up", [&](vm::source_keyboard& keyboard) {
+    return run_subcommand("suite set-up", [&](vm::source_keyboard& keyboard) {
         return vm::run_suite(options, args.operands, keyboard) ? 0 : 1;
     });
 }
 
-int demo_mode(const arguments& args)
+int demo_subcommand(const arguments& args)
 {
     if (!args.options.empty() || args.operands.size() != 1)
         return usage();
-    return run_mode("demo", [&](vm::source_keyboard& keyboard) {
+    return run_subcommand("demo", [&](vm::source_keyboard& keyboard) {
         vm::demo_session(keyboard, args.operands[0]);
         return 0;
     });
 }
 
-int latency_mode(const arguments& args)
+int latency_subcommand(const arguments& args)
 {
     latency::pacing pace;
     for (const auto& [name, value] : args.options) {
@@ -122,7 +124,7 @@ int latency_mode(const arguments& args)
     }
     if (args.operands.size() != 2)
         return usage();
-    return run_mode("latency", [&](vm::source_keyboard& keyboard) {
+    return run_subcommand("latency", [&](vm::source_keyboard& keyboard) {
         vm::latency_bench(keyboard, pace, args.operands[0], args.operands[1]);
         return 0;
     });
@@ -135,17 +137,17 @@ int main(int argc, char** argv)
     arguments args;
     if (argc < 2 || !parse(argc, argv, args))
         return usage();
-    const std::string mode = argv[1];
-    if (mode == "suite")
-        return suite_mode(args);
-    if (mode == "demo")
-        return demo_mode(args);
-    if (mode == "latency")
-        return latency_mode(args);
+    const std::string subcommand = argv[1];
+    if (subcommand == "suite")
+        return suite_subcommand(args);
+    if (subcommand == "demo")
+        return demo_subcommand(args);
+    if (subcommand == "latency")
+        return latency_subcommand(args);
     // The boot cases set nothing up: they see the system as the init left it.
-    const bool boot_mode = mode == "boot-systemd" || mode == "boot-busybox";
-    if (boot_mode && args.options.empty() && args.operands.empty())
-        return vm::boot_cases(mode == "boot-systemd" ? vm::init_system::systemd
-                                                     : vm::init_system::busybox);
+    const bool boot = subcommand == "boot-systemd" || subcommand == "boot-busybox";
+    if (boot && args.options.empty() && args.operands.empty())
+        return vm::boot_cases(subcommand == "boot-systemd" ? vm::init_system::systemd
+                                                           : vm::init_system::busybox);
     return usage();
 }

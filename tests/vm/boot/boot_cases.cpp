@@ -1,4 +1,4 @@
-#include "boot_cases.hpp"
+#include "boot/boot_cases.hpp"
 
 #include <sys/reboot.h>
 #include <sys/utsname.h>

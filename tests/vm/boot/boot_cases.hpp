@@ -2,7 +2,7 @@
 // The boot cases: the daemon started by a real init in the VM, from this
 // tree's staged install, and looked at from outside as a user would.
 
-#include "../case_runner.hpp"
+#include "harness/case_runner.hpp"
 
 namespace vm {
 

@@ -1,4 +1,4 @@
-#include "boot_probe.hpp"
+#include "boot/boot_probe.hpp"
 
 #include <fcntl.h>
 #include <linux/input.h>
@@ -11,10 +11,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "../child_process.hpp"
-#include "../daemon_fixture.hpp"
-#include "../event_reader.hpp"
-#include "../input_nodes.hpp"
+#include "harness/child_process.hpp"
+#include "harness/daemon_fixture.hpp"
+#include "harness/event_reader.hpp"
+#include "harness/input_nodes.hpp"
 
 namespace vm {
 namespace {

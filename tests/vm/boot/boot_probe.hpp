@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../child_process.hpp"
-#include "../deadline.hpp"
-#include "../failure.hpp"
-#include "../source_keyboard.hpp"
+#include "harness/child_process.hpp"
+#include "harness/deadline.hpp"
+#include "harness/failure.hpp"
+#include "harness/source_keyboard.hpp"
 
 namespace vm {
 

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <optional>
 
-#include "../daemon_fixture.hpp"
-#include "../input_nodes.hpp"
-#include "boot_cases.hpp"
-#include "boot_probe.hpp"
+#include "boot/boot_cases.hpp"
+#include "boot/boot_probe.hpp"
+#include "harness/daemon_fixture.hpp"
+#include "harness/input_nodes.hpp"
 
 namespace vm {
 namespace {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <thread>
 
-#include "../daemon_fixture.hpp"
-#include "boot_cases.hpp"
-#include "boot_probe.hpp"
+#include "boot/boot_cases.hpp"
+#include "boot/boot_probe.hpp"
+#include "harness/daemon_fixture.hpp"
 
 namespace vm {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "case_runner.hpp"
-#include "source_keyboard.hpp"
+#include "harness/case_runner.hpp"
+#include "harness/source_keyboard.hpp"
 
 namespace vm {
 

@@ -16,10 +16,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "daemon_fixture.hpp"
-#include "event_reader.hpp"
-#include "input_nodes.hpp"
-#include "suite.hpp"
+#include "cases/suite.hpp"
+#include "harness/daemon_fixture.hpp"
+#include "harness/event_reader.hpp"
+#include "harness/input_nodes.hpp"
 
 namespace vm {
 namespace {

@@ -1,4 +1,4 @@
-#include "daemon_fixture.hpp"
+#include "harness/daemon_fixture.hpp"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "input_nodes.hpp"
+#include "harness/input_nodes.hpp"
 
 namespace vm {
 namespace {

@@ -1,4 +1,4 @@
-#include "input_nodes.hpp"
+#include "harness/input_nodes.hpp"
 
 #include <fcntl.h>
 #include <sys/mount.h>

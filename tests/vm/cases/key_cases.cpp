@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "daemon_fixture.hpp"
-#include "suite.hpp"
+#include "cases/suite.hpp"
+#include "harness/daemon_fixture.hpp"
 
 namespace vm {
 namespace {

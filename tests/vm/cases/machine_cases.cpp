@@ -7,8 +7,8 @@
 
 #include <fstream>
 
-#include "input_nodes.hpp"
-#include "suite.hpp"
+#include "cases/suite.hpp"
+#include "harness/input_nodes.hpp"
 
 namespace vm {
 namespace {

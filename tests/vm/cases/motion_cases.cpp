@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "daemon_fixture.hpp"
-#include "suite.hpp"
+#include "cases/suite.hpp"
+#include "harness/daemon_fixture.hpp"
 
 namespace vm {
 namespace {

@@ -1,4 +1,4 @@
-#include "case_runner.hpp"
+#include "harness/case_runner.hpp"
 
 namespace vm {
 

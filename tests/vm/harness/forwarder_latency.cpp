@@ -1,4 +1,4 @@
-#include "forwarder_latency.hpp"
+#include "harness/forwarder_latency.hpp"
 
 #include <fcntl.h>
 #include <linux/input.h>
@@ -11,10 +11,10 @@
 #include <ctime>
 #include <set>
 
-#include "child_process.hpp"
-#include "daemon_fixture.hpp"
-#include "event_reader.hpp"
-#include "input_nodes.hpp"
+#include "harness/child_process.hpp"
+#include "harness/daemon_fixture.hpp"
+#include "harness/event_reader.hpp"
+#include "harness/input_nodes.hpp"
 
 namespace latency {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "common/names.hpp"
 #include "common/records.hpp"
-#include "deadline.hpp"
+#include "harness/deadline.hpp"
 
 namespace vm {
 

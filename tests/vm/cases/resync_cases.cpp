@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "daemon_fixture.hpp"
-#include "suite.hpp"
+#include "cases/suite.hpp"
+#include "harness/daemon_fixture.hpp"
 
 namespace vm {
 namespace {

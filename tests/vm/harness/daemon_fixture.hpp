@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
-#include "event_reader.hpp"
-#include "source_keyboard.hpp"
+#include "harness/child_process.hpp"
+#include "harness/event_reader.hpp"
+#include "harness/source_keyboard.hpp"
 
 namespace vm {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "daemon_fixture.hpp"
-#include "input_nodes.hpp"
-#include "suite.hpp"
+#include "cases/suite.hpp"
+#include "harness/daemon_fixture.hpp"
+#include "harness/input_nodes.hpp"
 
 namespace vm {
 namespace {

@@ -1,11 +1,11 @@
-#include "vm_setup.hpp"
+#include "harness/vm_setup.hpp"
 
 #include <sched.h>
 
 #include <cstdio>
 
-#include "daemon_fixture.hpp"
-#include "input_nodes.hpp"
+#include "harness/daemon_fixture.hpp"
+#include "harness/input_nodes.hpp"
 
 namespace vm {
 namespace {

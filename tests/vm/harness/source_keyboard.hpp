@@ -12,7 +12,7 @@
 
 #include "common/names.hpp"
 #include "common/records.hpp"
-#include "failure.hpp"
+#include "harness/failure.hpp"
 
 namespace vm {
 

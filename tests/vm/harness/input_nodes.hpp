@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "deadline.hpp"
-#include "failure.hpp"
+#include "harness/deadline.hpp"
+#include "harness/failure.hpp"
 
 namespace vm {
 

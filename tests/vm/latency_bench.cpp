@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
-#include "daemon_fixture.hpp"
-#include "modes.hpp"
-#include "percentiles.hpp"
+#include "harness/daemon_fixture.hpp"
+#include "harness/percentiles.hpp"
+#include "subcommands.hpp"
 
 namespace vm {
 namespace {

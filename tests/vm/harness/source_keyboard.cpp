@@ -1,4 +1,4 @@
-#include "source_keyboard.hpp"
+#include "harness/source_keyboard.hpp"
 
 #include <fcntl.h>
 #include <linux/uinput.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "input_nodes.hpp"
+#include "harness/input_nodes.hpp"
 
 namespace vm {
 namespace {

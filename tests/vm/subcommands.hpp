@@ -1,11 +1,12 @@
 #pragma once
-// The modes of tavrex_vm besides the suite, each run on the VM set-up that
-// they share; they throw a failure when they cannot go on.
+// The subcommands of tavrex_vm besides the suite and the boot cases, each
+// run on the VM set-up that they share; they throw a failure when they
+// cannot go on.
 
 #include <string>
 
-#include "forwarder_latency.hpp"
-#include "source_keyboard.hpp"
+#include "harness/forwarder_latency.hpp"
+#include "harness/source_keyboard.hpp"
 
 namespace vm {
 

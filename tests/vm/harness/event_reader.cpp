@@ -1,4 +1,4 @@
-#include "event_reader.hpp"
+#include "harness/event_reader.hpp"
 
 #include <linux/input.h>
 #include <poll.h>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "deadline.hpp"
-#include "source_keyboard.hpp"
+#include "harness/deadline.hpp"
+#include "harness/source_keyboard.hpp"
 
 namespace latency {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "daemon_fixture.hpp"
-#include "modes.hpp"
+#include "harness/daemon_fixture.hpp"
+#include "subcommands.hpp"
 
 namespace vm {
 namespace {

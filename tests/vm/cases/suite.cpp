@@ -1,4 +1,4 @@
-#include "suite.hpp"
+#include "cases/suite.hpp"
 
 namespace vm {
 

@@ -47,6 +47,20 @@ void resync_after_drop(keyboard_read& read, size_t index)
     release_keys_up(known ? &read.state : nullptr, &named);
 }
 
+// ioctl's request parameter: unsigned long in glibc, int in musl. A request
+// built at run time from a size is converted to it explicitly.
+template <typename function>
+struct ioctl_request;
+template <typename request>
+struct ioctl_request<int (*)(int, request, ...)> {
+    using type = request;
+};
+template <typename request>
+struct ioctl_request<int (*)(int, request, ...) noexcept> {
+    using type = request;
+};
+using ioctl_request_type = ioctl_request<decltype(&ioctl)>::type;
+
 } // namespace
 
 int open_keyboard(const char* path)
@@ -77,7 +91,7 @@ int read_kernel_key_state(int keyboard_fd, void* bits, size_t size)
     // a release dropped there is a code the state has up, handed on by the
     // resync; a press dropped there is lost, as are those of the gap. The
     // records already read are older than the state and included in it.
-    return ioctl(keyboard_fd, EVIOCGKEY(size), bits);
+    return ioctl(keyboard_fd, static_cast<ioctl_request_type>(EVIOCGKEY(size)), bits);
 }
 
 bool read_key_state(key_state_reader read_state, int keyboard_fd, key_set& state)

@@ -123,7 +123,12 @@ std::string held_page_down(daemon_fixture& daemon, source_keyboard& keyboard)
         if (got[i].records != notch(-1))
             throw failure("held Page Down, report " + std::to_string(i + 1) + ": want " +
                           describe(notch(-1)) + "; got " + describe(got[i].records));
-    const std::string measured = expect_repeat_rate(got, hold_window_us, default_interval_us);
+    std::string measured;
+    try {
+        measured = expect_repeat_rate(got, hold_window_us, default_interval_us);
+    } catch (const failure& fault) {
+        throw failure(std::string("held Page Down: ") + fault.what());
+    }
     log_step("mouse mode: Page Down held, then released",
              std::to_string(got.size()) + " reports, each " + describe(notch(-1)) + "; " +
                  measured + ", nothing after the release");

@@ -52,7 +52,8 @@ std::string expect_repeat_rate(const std::vector<timed_report>& got, std::int64_
         shortest = std::min(shortest, got[i].time_us - got[i - 1].time_us);
     const std::string measured = std::to_string(in_window) + " reports in " + ms(window_us) +
                                  " (bounds " + std::to_string(least) + "-" + std::to_string(most) +
-                                 "), shortest gap " + ms(shortest);
+                                 "), shortest gap " +
+                                 (got.size() < 2 ? std::string("none") : ms(shortest));
     if (in_window < least || in_window > most)
         throw failure(measured);
     // Timer slack only ever delays a wait; allow for the stamps' rounding.

@@ -60,7 +60,6 @@ public:
     // The key that args made the toggle with --toggle (KEY_OPTION until
     // then): toggle_mouse_mode and quit press it.
     void set_toggle(int code) { toggle_ = code; }
-    int toggle() const { return toggle_; }
 
     // Taps the toggle key; throws unless a reader saw nothing of it.
     void toggle_mouse_mode();

@@ -3,8 +3,8 @@
 // code from 1 to 255 and KEY_OPTION, and no autorepeat of its own, so the
 // only repeats are the ones a case sends. The boot cases make two, each
 // under a name of its own, so that a udev rule can give one a path of its
-// own as by-id would; a case may give one more codes, as a laptop's
-// keyboard reports KEY_FN or a keypad the codes above 255.
+// own as by-id would. A case may give a keyboard more codes, as a laptop's
+// keyboard reports KEY_FN and a keypad codes above 255.
 
 #include <sys/types.h>
 

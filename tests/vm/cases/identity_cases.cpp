@@ -6,83 +6,25 @@
 #include <sys/ioctl.h>
 
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "cases/suite.hpp"
+#include "harness/capabilities.hpp"
 #include "harness/daemon_fixture.hpp"
 #include "harness/input_nodes.hpp"
 
 namespace vm {
 namespace {
 
-using code_set = std::set<int>;
-
-code_set range(int first, int last)
-{
-    code_set out;
-    for (int code = first; code <= last; ++code)
-        out.insert(code);
-    return out;
-}
-
 // The kernel clears KEY_RESERVED (code 0) from every device it registers,
 // so the daemon's request for codes 0 to 255 reads back as 1 to 255.
 const code_set want_types{EV_SYN, EV_KEY, EV_REL};
 const code_set want_keys = [] {
-    code_set keys = range(1, 255);
+    code_set keys = code_range(1, 255);
     keys.insert({BTN_LEFT, BTN_RIGHT, BTN_MIDDLE});
     return keys;
 }();
 const code_set want_rels{REL_X, REL_Y};
-
-// "1-255 272-274", the way a person reads a bit set.
-std::string ranges(const code_set& codes)
-{
-    std::string out;
-    for (auto it = codes.begin(); it != codes.end();) {
-        const int first = *it;
-        int last = first;
-        while (++it != codes.end() && *it == last + 1)
-            last = *it;
-        out += (out.empty() ? "" : " ") + std::to_string(first);
-        if (last != first)
-            out += "-" + std::to_string(last);
-    }
-    return out.empty() ? "none" : out;
-}
-
-void expect_codes(const char* what, const code_set& got, const code_set& want)
-{
-    if (got == want)
-        return;
-    code_set missing;
-    code_set extra;
-    for (int code : want)
-        if (!got.count(code))
-            missing.insert(code);
-    for (int code : got)
-        if (!want.count(code))
-            extra.insert(code);
-    throw failure(std::string(what) + ": missing " + ranges(missing) + ", extra " + ranges(extra));
-}
-
-code_set from_bytes(const std::vector<unsigned char>& bytes)
-{
-    code_set out;
-    for (std::size_t i = 0; i < bytes.size() * 8; ++i)
-        if (bytes[i / 8] & (1u << (i % 8)))
-            out.insert(static_cast<int>(i));
-    return out;
-}
-
-code_set read_bits(int fd, unsigned type, std::size_t max_code)
-{
-    std::vector<unsigned char> bytes(max_code / 8 + 1);
-    if (ioctl(fd, EVIOCGBIT(type, bytes.size()), bytes.data()) < 0)
-        throw failure("EVIOCGBIT failed");
-    return from_bytes(bytes);
-}
 
 std::string check_with_ioctls(suite_context& suite)
 {

@@ -16,6 +16,9 @@ bool run_suite(const suite_options& options, const std::vector<std::string>& dae
         identity_cases(suite);
         key_cases(suite);
         motion_cases(suite);
+        binding_capability_cases(suite);
+        pc_recipe_cases(suite);
+        release_rule_cases(suite);
         lifecycle_cases(suite);
         keyboard_path_cases(suite);
         burst_cases(suite);
@@ -24,6 +27,7 @@ bool run_suite(const suite_options& options, const std::vector<std::string>& dae
         // keyboard, and the cases after them run on a new one.
         fault_cases(suite);
         startup_failure_cases(suite);
+        bad_binding_cases(suite);
         suite.print_tally();
         all_passed = all_passed && suite.failed == 0;
         ran += suite.passed + suite.failed;

@@ -32,11 +32,15 @@ void machine_cases(suite_context& suite);
 void identity_cases(suite_context& suite);
 void key_cases(suite_context& suite);
 void motion_cases(suite_context& suite);
+void binding_capability_cases(suite_context& suite);
+void pc_recipe_cases(suite_context& suite);
+void release_rule_cases(suite_context& suite);
 void lifecycle_cases(suite_context& suite);
 void keyboard_path_cases(suite_context& suite);
 void burst_cases(suite_context& suite);
 void resync_cases(suite_context& suite);
 void fault_cases(suite_context& suite);
 void startup_failure_cases(suite_context& suite);
+void bad_binding_cases(suite_context& suite);
 
 } // namespace vm

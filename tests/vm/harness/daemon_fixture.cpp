@@ -101,9 +101,15 @@ std::vector<report> daemon_fixture::round_trip(const std::vector<std::vector<rec
 
 void daemon_fixture::toggle_mouse_mode()
 {
-    const auto got = round_trip({{key(KEY_OPTION, 1)}, {key(KEY_OPTION, 0)}});
+    const auto toggle = static_cast<std::uint16_t>(toggle_);
+    const auto got = round_trip({{key(toggle, 1)}, {key(toggle, 0)}});
     if (!got.empty())
         throw failure("switching mouse mode showed " + describe(got));
+}
+
+std::vector<timed_report> daemon_fixture::quit()
+{
+    return quit({key(KEY_LEFTCTRL, 1), key(static_cast<std::uint16_t>(toggle_), 1)});
 }
 
 std::vector<timed_report> daemon_fixture::quit(const std::vector<record>& packet)
@@ -116,7 +122,7 @@ std::vector<timed_report> daemon_fixture::quit(const std::vector<record>& packet
     // Let go of the chord's keys so the source keyboard starts the next case at rest.
     const bool device_gone = reader_->gone() && wait_until_event_gone(event_, after(reply_limit));
     const bool ended = process_.wait_exit(after(reply_limit));
-    keyboard_.send({key(KEY_OPTION, 0), key(KEY_LEFTCTRL, 0)});
+    keyboard_.send({key(static_cast<std::uint16_t>(toggle_), 0), key(KEY_LEFTCTRL, 0)});
     // Removing a device, the kernel releases the keys still down on it (the
     // chord's left ctrl); whether a reader gets that report before the
     // device is gone is a race of the kernel's, so it is not the daemon's.

@@ -57,16 +57,22 @@ public:
     // The same, with the kernel's time stamps.
     std::vector<timed_report> timed_round_trip(const std::vector<std::vector<record>>& packets);
 
+    // The key that args made the toggle with --toggle (KEY_OPTION until
+    // then): toggle_mouse_mode and quit press it.
+    void set_toggle(int code) { toggle_ = code; }
+
     // Taps the toggle key; throws unless a reader saw nothing of it.
     void toggle_mouse_mode();
     // The same from normal mode, where a case begins.
     void enter_mouse_mode() { toggle_mouse_mode(); }
 
-    // The quit chord, then waits for the device to go and the daemon to end
-    // with status 0 and no output; throws a failure otherwise. The reports
-    // that came before the device went are returned.
-    std::vector<timed_report> quit(const std::vector<record>& packet = {key(KEY_LEFTCTRL, 1),
-                                                                        key(KEY_OPTION, 1)});
+    // The quit chord (left Ctrl, then the toggle key, in one packet), then
+    // waits for the device to go and the daemon to end with status 0 and no
+    // output; throws a failure otherwise. The reports that came before the
+    // device went are returned.
+    std::vector<timed_report> quit();
+    // The same with a packet of the case's own that holds the chord.
+    std::vector<timed_report> quit(const std::vector<record>& packet);
 
     event_reader& reader() { return *reader_; }
     child_process& process() { return process_; }
@@ -77,6 +83,7 @@ private:
     child_process process_;
     std::string event_;
     std::unique_ptr<event_reader> reader_;
+    int toggle_ = KEY_OPTION;
 };
 
 // Points the two nodes the daemon opens, "/dev/input/event0" and

@@ -21,8 +21,9 @@ namespace {
 
 } // namespace
 
-source_keyboard::source_keyboard(const std::string& uinput_path, const std::string& name)
-    : uinput_path_(uinput_path), name_(name)
+source_keyboard::source_keyboard(const std::string& uinput_path, const std::string& name,
+                                 const std::vector<int>& extra_codes)
+    : uinput_path_(uinput_path), name_(name), extra_codes_(extra_codes)
 {
     plug_in();
 }
@@ -41,6 +42,9 @@ void source_keyboard::plug_in()
             fail_with_errno("UI_SET_KEYBIT");
     if (ioctl(fd_, UI_SET_KEYBIT, KEY_OPTION) != 0)
         fail_with_errno("UI_SET_KEYBIT");
+    for (const int code : extra_codes_)
+        if (ioctl(fd_, UI_SET_KEYBIT, code) != 0)
+            fail_with_errno("UI_SET_KEYBIT " + std::to_string(code));
 
     uinput_setup setup{};
     std::strncpy(setup.name, name_.c_str(), sizeof setup.name - 1);

@@ -3,7 +3,8 @@
 // code from 1 to 255 and KEY_OPTION, and no autorepeat of its own, so the
 // only repeats are the ones a case sends. The boot cases make two, each
 // under a name of its own, so that a udev rule can give one a path of its
-// own as by-id would.
+// own as by-id would. A case may give a keyboard more codes, as a laptop's
+// keyboard reports KEY_FN and a keypad codes above 255.
 
 #include <sys/types.h>
 
@@ -20,8 +21,9 @@ class source_keyboard {
 public:
     static constexpr const char* default_name = "Tavrex Test Keyboard";
 
-    explicit source_keyboard(const std::string& uinput_path,
-                             const std::string& name = default_name);
+    // extra_codes: key codes it reports besides 1 to 255 and KEY_OPTION.
+    explicit source_keyboard(const std::string& uinput_path, const std::string& name = default_name,
+                             const std::vector<int>& extra_codes = {});
     ~source_keyboard();
     source_keyboard(const source_keyboard&) = delete;
     source_keyboard& operator=(const source_keyboard&) = delete;
@@ -46,10 +48,13 @@ public:
     // "/dev/input/event5", where the kernel's devtmpfs or udev puts it.
     std::string node() const { return "/dev/input/" + event_; }
     dev_t numbers() const { return numbers_; }
+    // The uinput node it was made through, for another keyboard beside it.
+    const std::string& uinput_path() const { return uinput_path_; }
 
 private:
     std::string uinput_path_;
     std::string name_;
+    std::vector<int> extra_codes_;
     int fd_ = -1;
     std::string event_;
     dev_t numbers_ = 0;

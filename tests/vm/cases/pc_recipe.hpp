@@ -1,0 +1,31 @@
+#pragma once
+// The bindings a user of a plain PC keyboard starts with: the Menu key
+// (KEY_COMPOSE), which nothing else needs, switches mouse mode; Space and
+// right Alt, under the thumbs, are the buttons; Page Up and Page Down scroll.
+// Several groups of the suite run the daemon with it.
+
+#include <linux/input.h>
+
+#include <string>
+#include <vector>
+
+namespace vm {
+
+inline constexpr int pc_recipe_toggle = KEY_COMPOSE;
+
+inline const std::vector<std::string> pc_recipe_args = {"--toggle", "KEY_COMPOSE",
+                                                        "--bind",   "KEY_SPACE=left-button",
+                                                        "--bind",   "KEY_RIGHTALT=right-button",
+                                                        "--bind",   "KEY_PAGEUP=scroll-up",
+                                                        "--bind",   "KEY_PAGEDOWN=scroll-down"};
+
+// The command line as a user types it, for a case's line.
+inline std::string pc_recipe_line()
+{
+    std::string line = "tavrex-mouse";
+    for (const auto& word : pc_recipe_args)
+        line += " " + word;
+    return line;
+}
+
+} // namespace vm

@@ -1,0 +1,163 @@
+// The PC keyboard's recipe (pc_recipe.hpp) driven end to end as its user
+// would: typing, the Menu key into mouse mode and out, the arrows, Space
+// and right Alt as buttons, the wheel from Page Up and Page Down, a held
+// Page Down, and the quit chord. Every step is logged with what a reader of
+// the device saw, so the run can be quoted.
+
+#include <cstdio>
+
+#include "cases/pc_recipe.hpp"
+#include "cases/suite.hpp"
+#include "harness/daemon_fixture.hpp"
+#include "harness/held_key.hpp"
+
+namespace vm {
+namespace {
+
+constexpr std::int64_t default_interval_us = 50000;
+constexpr std::int64_t hold_window_us = 1000000;
+
+using packets = std::vector<std::vector<record>>;
+using reports = std::vector<report>;
+
+// One notch of the wheel as the kernel delivers it: the plain and the
+// high-resolution axis in one report, up positive.
+report notch(int sign)
+{
+    return {rel(REL_WHEEL, sign), rel(REL_WHEEL_HI_RES, 120 * sign)};
+}
+
+packets press_release(std::uint16_t code)
+{
+    return {{key(code, 1)}, {key(code, 0)}};
+}
+
+reports seen_press_release(std::uint16_t code)
+{
+    return {{key(code, 1)}, {key(code, 0)}};
+}
+
+struct recipe_step {
+    const char* what;
+    packets sent;
+    reports want;
+};
+
+const std::uint16_t toggle = pc_recipe_toggle;
+
+// In order, from normal mode; a step that switches the mode says so.
+const std::vector<recipe_step> steps_before_hold = {
+    {"normal mode: a, Space and Page Up stay themselves",
+     {{key(KEY_A, 1)},
+      {key(KEY_A, 0)},
+      {key(KEY_SPACE, 1)},
+      {key(KEY_SPACE, 0)},
+      {key(KEY_PAGEUP, 1)},
+      {key(KEY_PAGEUP, 0)}},
+     {{key(KEY_A, 1)},
+      {key(KEY_A, 0)},
+      {key(KEY_SPACE, 1)},
+      {key(KEY_SPACE, 0)},
+      {key(KEY_PAGEUP, 1)},
+      {key(KEY_PAGEUP, 0)}}},
+    {"Menu (KEY_COMPOSE) switches mouse mode on, unseen", press_release(toggle), {}},
+    // Press and release in one packet: the daemon handles both before it
+    // waits again, so no repeat comes between them.
+    {"mouse mode: right arrow moves right",
+     {{key(KEY_RIGHT, 1), key(KEY_RIGHT, 0)}},
+     {{rel(REL_X, 3)}}},
+    {"mouse mode: down arrow moves down",
+     {{key(KEY_DOWN, 1), key(KEY_DOWN, 0)}},
+     {{rel(REL_Y, 3)}}},
+    {"mouse mode: Space clicks the left button", press_release(KEY_SPACE),
+     seen_press_release(BTN_LEFT)},
+    {"mouse mode: right Alt clicks the right button", press_release(KEY_RIGHTALT),
+     seen_press_release(BTN_RIGHT)},
+    {"mouse mode: Page Up scrolls one notch up",
+     {{key(KEY_PAGEUP, 1), key(KEY_PAGEUP, 0)}},
+     {notch(1)}},
+    {"mouse mode: Page Down scrolls one notch down",
+     {{key(KEY_PAGEDOWN, 1), key(KEY_PAGEDOWN, 0)}},
+     {notch(-1)}},
+    {"mouse mode: a kernel autorepeat of Page Down is one more notch",
+     {{key(KEY_PAGEDOWN, 1)}, {key(KEY_PAGEDOWN, 2)}, {key(KEY_PAGEDOWN, 0)}},
+     {notch(-1), notch(-1)}},
+    {"mouse mode: a stays a", press_release(KEY_A), seen_press_release(KEY_A)},
+};
+
+const std::vector<recipe_step> steps_after_hold = {
+    {"Menu switches mouse mode off, unseen", press_release(toggle), {}},
+    {"normal mode: Space and a stay themselves",
+     {{key(KEY_SPACE, 1)}, {key(KEY_SPACE, 0)}, {key(KEY_A, 1)}, {key(KEY_A, 0)}},
+     {{key(KEY_SPACE, 1)}, {key(KEY_SPACE, 0)}, {key(KEY_A, 1)}, {key(KEY_A, 0)}}},
+};
+
+// What a reader saw, one line a step, for the log.
+void log_step(const std::string& what, const std::string& seen)
+{
+    std::printf("     | %s: %s\n", what.c_str(), seen.c_str());
+    std::fflush(stdout);
+}
+
+void run_steps(daemon_fixture& daemon, const std::vector<recipe_step>& steps)
+{
+    for (const auto& step : steps) {
+        const auto got = daemon.round_trip(step.sent);
+        log_step(step.what, describe(got));
+        try {
+            expect_reports(got, step.want);
+        } catch (const failure& fault) {
+            throw failure(std::string(step.what) + ": " + fault.what());
+        }
+    }
+}
+
+// Page Down held in mouse mode: a notch on the press, then one a quiet
+// interval, and none after the release.
+std::string held_page_down(daemon_fixture& daemon, source_keyboard& keyboard)
+{
+    const auto got =
+        hold_key(daemon, keyboard, KEY_PAGEDOWN, any_count, hold_window_us, default_interval_us);
+    expect_release_stops(daemon, keyboard, KEY_PAGEDOWN, default_interval_us);
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i].records != notch(-1))
+            throw failure("held Page Down, report " + std::to_string(i + 1) + ": want " +
+                          describe(notch(-1)) + "; got " + describe(got[i].records));
+    std::string measured;
+    try {
+        measured = expect_repeat_rate(got, hold_window_us, default_interval_us);
+    } catch (const failure& fault) {
+        throw failure(std::string("held Page Down: ") + fault.what());
+    }
+    log_step("mouse mode: Page Down held, then released",
+             std::to_string(got.size()) + " reports, each " + describe(notch(-1)) + "; " +
+                 measured + ", nothing after the release");
+    return measured;
+}
+
+std::string pc_recipe(suite_context& suite)
+{
+    log_step("command line", pc_recipe_line());
+    daemon_fixture daemon(suite.keyboard, suite.daemon, pc_recipe_args);
+    daemon.set_toggle(pc_recipe_toggle);
+    run_steps(daemon, steps_before_hold);
+    const std::string held = held_page_down(daemon, suite.keyboard);
+    run_steps(daemon, steps_after_hold);
+
+    const auto before_gone = untimed(daemon.quit());
+    log_step("left Ctrl + Menu quits", describe(before_gone) + ", then the device went");
+    expect_reports(before_gone, {{key(KEY_LEFTCTRL, 1)}});
+    expect_nothing_left(suite.keyboard);
+    return "every step as logged; held Page Down: " + held +
+           "; the quit chord ended it with status 0 and removed the device";
+}
+
+} // namespace
+
+void pc_recipe_cases(suite_context& suite)
+{
+    suite.run("PC recipe: toggle unseen, arrows move, Space clicks, Page Up/Down scroll, quit",
+              [&] { return pc_recipe(suite); });
+}
+
+} // namespace vm

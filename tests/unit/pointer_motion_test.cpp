@@ -124,17 +124,25 @@ const motion_case motion_table[] = {
          key_report(KEY_DOWN, 0)},
 };
 
-class motion_script : public device_fixture, public ::testing::WithParamInterface<motion_case> {};
+class motion_script : public device_fixture, public ::testing::WithParamInterface<motion_case> {
+protected:
+    // The row's script in mouse mode: each record to handle_key, each tick
+    // marker a repeat_tick.
+    void play()
+    {
+        emulator_state.mouse_mode = 1;
+        for (const record& step : GetParam().script) {
+            if (step.type == tick_marker)
+                repeat_tick();
+            else
+                handle_key(to_event(step));
+        }
+    }
+};
 
 TEST_P(motion_script, moves_as_the_arrows_say)
 {
-    emulator_state.mouse_mode = 1;
-    for (const record& step : GetParam().script) {
-        if (step.type == tick_marker)
-            repeat_tick();
-        else
-            handle_key(to_event(step));
-    }
+    play();
     EXPECT_EQ(sent(), GetParam().want);
 }
 
@@ -225,13 +233,7 @@ class bound_motion_script : public motion_script {};
 TEST_P(bound_motion_script, moves_and_scrolls_as_the_bindings_say)
 {
     bind_keys(wheel_and_motion_keys);
-    emulator_state.mouse_mode = 1;
-    for (const record& step : GetParam().script) {
-        if (step.type == tick_marker)
-            repeat_tick();
-        else
-            handle_key(to_event(step));
-    }
+    play();
     EXPECT_EQ(sent(), GetParam().want);
 }
 

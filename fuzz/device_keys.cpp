@@ -8,17 +8,8 @@
 
 namespace {
 
-struct arrow_bit {
-    uint16_t code;
-    int32_t bit;
-};
-
-constexpr arrow_bit arrow_bits[] = {
-    {KEY_UP, 1},
-    {KEY_DOWN, 2},
-    {KEY_LEFT, 4},
-    {KEY_RIGHT, 8},
-};
+constexpr const char* direction_names[] = {"up", "down", "left", "right"};
+constexpr size_t directions = 4;
 
 bool is_up(uint16_t code, const code_set* keyboard, const code_set* spared)
 {
@@ -45,7 +36,8 @@ void device_keys::add_press(uint16_t key, uint16_t source, bool odd, bool by_mod
     presses_.push_back({key, source, odd, by_mode});
 }
 
-void device_keys::apply(uint16_t code, int32_t value, bool noted, const std::vector<record>& sent)
+void device_keys::apply(uint16_t code, int32_t value, bool noted, const model_action& became,
+                        const std::vector<record>& sent)
 {
     if (code > KEY_MAX)
         return;
@@ -64,20 +56,22 @@ void device_keys::apply(uint16_t code, int32_t value, bool noted, const std::vec
             add_press(r.code, code, false, !noted);
     }
     if (value != 0) {
-        // The daemon notes only 1 and 2 as down (see press::odd).
-        if (value == 1 || value == 2)
-            arrow_owed_.set(code);
+        if (value == 1 && became.what != model_action::kind::key) {
+            const size_t scroll = became.what == model_action::kind::scroll ? directions : 0;
+            direction_holders_[scroll + static_cast<size_t>(became.direction)].set(code);
+        }
         return;
     }
     // A release becomes what the key's press became, whatever the mode, so
-    // it lets go of what that press put down, as the records show, and an
-    // arrow pressed as motion is let off its bit. Records of a key whose
+    // it lets go of what that press put down, as the records show, and a
+    // key pressed on a direction no longer holds it. Records of a key whose
     // press was never seen (as for a key held since before start) follow
-    // the mode in force: a button, F1/F5 or an arrow's key they kept down
-    // in one mode stays down when the key is released in the other. That
-    // is the translator's rule, not a lost release: only such a press is
-    // let go here, one whose key is not what this release sends.
-    arrow_owed_.reset(code);
+    // the mode in force: a button or a bound key they kept down in one
+    // mode stays down when the key is released in the other. That is the
+    // translator's rule, not a lost release: only such a press is let go
+    // here, one whose key is not what this release sends.
+    for (code_set& holders : direction_holders_)
+        holders.reset(code);
     std::optional<uint16_t> sends;
     for (const record& r : sent) {
         if (r.type == EV_KEY)
@@ -89,7 +83,8 @@ void device_keys::apply(uint16_t code, int32_t value, bool noted, const std::vec
 }
 
 void device_keys::check_nothing_left(const step_label& step, const code_set* keyboard,
-                                     const code_set* spared, int32_t held_directions) const
+                                     const code_set* spared, int32_t held_directions,
+                                     int32_t held_scroll) const
 {
     for (const press& p : presses_) {
         // A code that the daemon never noted down is one no resync can
@@ -98,10 +93,18 @@ void device_keys::check_nothing_left(const step_label& step, const code_set* key
             violation(step, "%s is down on the device, pressed by %s, which the keyboard has up",
                       key_name(p.key).c_str(), key_name(p.source).c_str());
     }
-    for (const arrow_bit& a : arrow_bits) {
-        if ((held_directions & a.bit) != 0 && arrow_owed_.test(a.code) &&
-            is_up(a.code, keyboard, spared))
-            violation(step, "the bit of %s is set, which the keyboard has up",
-                      key_name(a.code).c_str());
+    for (size_t i = 0; i < 2 * directions; ++i) {
+        const int32_t held = i < directions ? held_directions : held_scroll;
+        const size_t direction = i % directions;
+        if ((held & 1 << direction) == 0)
+            continue;
+        const code_set& holders = direction_holders_[i];
+        bool holder_down = false;
+        for (size_t code = 0; code < holders.size() && !holder_down; ++code)
+            holder_down =
+                holders.test(code) && !is_up(static_cast<uint16_t>(code), keyboard, spared);
+        if (!holder_down)
+            violation(step, "%s %s is held, and every key pressed on it is up",
+                      i < directions ? "motion" : "wheel", direction_names[direction]);
     }
 }

@@ -15,15 +15,20 @@ class device_keys {
 public:
     // The records that one key record of `code` with `value` made the
     // daemon send; `noted`: they went out as what the key's press became
-    // (the press itself, or a record while it was noted).
-    void apply(uint16_t code, int32_t value, bool noted, const std::vector<record>& sent);
+    // (the press itself, or a record while it was noted); `became`: what
+    // the model had the record become, before it.
+    void apply(uint16_t code, int32_t value, bool noted, const model_action& became,
+               const std::vector<record>& sent);
 
-    // After a resync with `keyboard` (null: the state could not be read) and
-    // `spared`: no key is down on the device from a code that the keyboard
-    // has up and that is not spared, and no arrow bit in `held_directions`
-    // is set by such an arrow.
+    // With `keyboard` (null: the state could not be read) and `spared`, as
+    // after a resync: no key is down on the device from a code that the
+    // keyboard has up and that is not spared, and no bit in
+    // `held_directions` or `held_scroll` is set unless a key pressed on its
+    // direction is still down or spared. With an empty `keyboard`, every
+    // key up: nothing is down on the device and no direction is held.
     void check_nothing_left(const step_label& step, const code_set* keyboard,
-                            const code_set* spared, int32_t held_directions) const;
+                            const code_set* spared, int32_t held_directions,
+                            int32_t held_scroll) const;
 
 private:
     struct press {
@@ -43,7 +48,9 @@ private:
 
     // The presses of keys that are down on the device.
     std::vector<press> presses_;
-    // Arrows with a record of 1 or 2 since their last release: a bit set
-    // for one of them is the daemon's to clear.
-    code_set arrow_owed_;
+    // The keys pressed (1) on each motion direction and each wheel
+    // direction (index 4 + direction), up to their release: a direction's
+    // bit is theirs to hold, and once they are all up the daemon's to
+    // clear.
+    code_set direction_holders_[8];
 };

@@ -10,8 +10,9 @@
 
 namespace {
 
-// A key record or a tick sends one report of at most three records.
-constexpr size_t most_records_per_step = 3;
+// A key record sends one report of at most three records; a tick a motion
+// report of three and a wheel report of two notches and its end.
+constexpr size_t most_records_per_step = 8;
 
 } // namespace
 

@@ -13,7 +13,48 @@ constexpr uint16_t role_codes[16] = {
     KEY_HOME,     BTN_LEFT,   KEY_RESERVED, 0xffff,
 };
 
+constexpr unsigned custom_toggle = 3;
+constexpr unsigned key_actions = 12; // action bytes 12-15 mod 16: key:TARGET
+
+bool bindable(uint16_t code)
+{
+    return code != KEY_RESERVED && code <= KEY_MAX;
+}
+
 } // namespace
+
+uint16_t step_reader::key_choice()
+{
+    const uint8_t choice = byte();
+    if (choice < 0x80)
+        return role_codes[choice & 0x0f];
+    const uint8_t low = byte();
+    return static_cast<uint16_t>(low | byte() << 8);
+}
+
+session_setup step_reader::setup()
+{
+    const uint8_t head = byte();
+    session_setup& s = setup_;
+    s = {};
+    if ((head >> 3 & 3u) == custom_toggle) {
+        const uint16_t toggle = key_choice();
+        // Left Ctrl is the quit chord's own key, never the toggle.
+        if (bindable(toggle) && toggle != KEY_LEFTCTRL)
+            s.toggle = toggle;
+    }
+    s.count = head & 7u;
+    for (size_t i = 0; i < s.count; ++i) {
+        setup_binding& b = s.bindings[i];
+        b.key = key_choice();
+        const unsigned action = byte() & 0x0fu;
+        b.action = action >= key_actions ? bound_action::key : static_cast<bound_action>(action);
+        b.target = b.action == bound_action::key ? key_choice() : 0;
+        b.made = bindable(b.key) && b.key != s.toggle &&
+                 (b.action != bound_action::key || bindable(b.target));
+    }
+    return s;
+}
 
 uint8_t step_reader::byte()
 {
@@ -48,8 +89,14 @@ bool step_reader::next(step& out, size_t pool_size)
         out.value = value((op >> 4) & 3u);
     } else if (op < 0x80) {
         out.kind = step_kind::key;
-        const uint8_t low = byte();
-        out.code = static_cast<uint16_t>(low | byte() << 8);
+        const unsigned which = (op >> 2) & 0x0fu;
+        if (which == 0) {
+            const uint8_t low = byte();
+            out.code = static_cast<uint16_t>(low | byte() << 8);
+        } else {
+            const size_t key = (which - 1) % (1 + setup_.count);
+            out.code = key == 0 ? setup_.toggle : setup_.bindings[key - 1].key;
+        }
         out.value = value(op & 3u);
     } else if (op < 0xbf) {
         out.kind = step_kind::ticks;

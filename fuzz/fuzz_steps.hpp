@@ -1,13 +1,37 @@
 #pragma once
 
-// Turns a fuzzer input into the steps of a key session. One opcode byte per
-// step, so that a seed can be written by hand as a short hex string:
+// Turns a fuzzer input into the set-up of a session (its toggle key and its
+// mouse-mode bindings, as the command line would have set them) and the
+// steps of its key session. Each part is a byte or a few, so that a seed
+// can be written by hand as a short hex string.
+//
+// The set-up comes first:
+//
+//   byte 0     bits 0-2: how many bindings follow, 0 to 7; bits 3-4: 3 = a
+//              toggle key follows as a key choice (below), else the toggle
+//              is KEY_OPTION; bits 5-7 are free. A seed of the plain daemon
+//              starts with 00.
+//   a binding  a key choice, then an action byte: its value mod 16 is
+//              left-button, right-button, middle-button, up, down, left,
+//              right, scroll-up, scroll-down, scroll-left, scroll-right,
+//              self, and 12-15 key:TARGET with TARGET a key choice after it.
+//
+// A key choice is one byte: below 0x80, role_codes[byte & 15] (see
+// fuzz_steps.cpp), else two more bytes, the code little-endian. A choice
+// the command line would refuse leaves the part out: a toggle of 0, above
+// KEY_MAX or left Ctrl stays KEY_OPTION; a binding of 0 or above KEY_MAX,
+// of the toggle, or to such a target is not made (but its key stays the
+// binding's key for the steps below). A later binding of a key wins.
+//
+// Then one opcode byte per step:
 //
 //   0x00-0x3f  a key with a role: code from the low four bits (see
 //              role_codes in fuzz_steps.cpp), value from bits 4-5:
 //              0, 1, 2, or 3 = four more bytes, little-endian
-//   0x40-0x7f  any code: two more bytes, little-endian; value from bits 0-1
-//              as above
+//   0x40-0x7f  value from bits 0-1 as above; bits 2-5 choose the code:
+//              0 = any code, two more bytes, little-endian; 1 to 15 = a key
+//              of the set-up, (bits 2-5 - 1) mod (1 + bindings): 0 is the
+//              toggle, i the key of the i-th binding
 //   0x80-0xbe  1 to 63 ticks of the repeat timer
 //   0xbf       a very long hold: the motion counter jumps to 2^32 - 1 minus
 //              the next byte, as after about four billion motion updates
@@ -32,6 +56,38 @@
 #include <cstdint>
 #include <linux/input.h>
 
+// What a binding makes of its key in mouse mode, in the command line's words.
+enum class bound_action {
+    left_button,
+    right_button,
+    middle_button,
+    up,
+    down,
+    left,
+    right,
+    scroll_up,
+    scroll_down,
+    scroll_left,
+    scroll_right,
+    self,
+    key, // key:TARGET
+};
+
+struct setup_binding {
+    uint16_t key;
+    bound_action action;
+    uint16_t target; // key
+    bool made;       // false: the command line would have refused it
+};
+
+constexpr size_t most_bindings = 7;
+
+struct session_setup {
+    uint16_t toggle = KEY_OPTION;
+    size_t count = 0; // bindings read, made or not
+    std::array<setup_binding, most_bindings> bindings{};
+};
+
 enum class step_kind { key, ticks, long_hold, toggle, drop };
 
 // The bits of a set over the pool, as read from the input.
@@ -52,16 +108,21 @@ class step_reader {
 public:
     step_reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
+    // The set-up at the start of the input; read it once, before any step.
+    session_setup setup();
+
     // The next step, or false at the end of the input. `pool_size` is the
     // size of the session's pool now, which a drop's sets depend on.
     bool next(step& out, size_t pool_size);
 
 private:
     uint8_t byte();
+    uint16_t key_choice();
     int32_t value(unsigned selector);
     void bits(pool_bits& out, size_t pool_size);
 
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
+    session_setup setup_;
 };

@@ -2,6 +2,7 @@
 
 #include "common/names.hpp"
 #include "daemon/emulator_records.hpp"
+#include "vdev/device_keys.hpp"
 #include "violation.hpp"
 
 #include <linux/input.h>
@@ -16,10 +17,7 @@ bool is_step(int32_t step)
     return step == -speed || step == 0 || step == speed;
 }
 
-bool is_arrow(uint16_t code)
-{
-    return code == KEY_UP || code == KEY_DOWN || code == KEY_LEFT || code == KEY_RIGHT;
-}
+constexpr int32_t hi_res_notch = 120;
 
 bool is(const record& r, uint16_t type, uint16_t code)
 {
@@ -43,6 +41,26 @@ void check_ends_with_syn_report(const step_label& step, const std::vector<record
         violation(step, "the report does not end with SYN_REPORT");
 }
 
+// Records `at` and on are one notch: a wheel axis at +1 or -1, then its
+// high-resolution axis at 120 times that.
+bool is_notch(const std::vector<record>& got, size_t at)
+{
+    if (at + 1 >= got.size())
+        return false;
+    const record& plain = got[at];
+    const record& hi_res = got[at + 1];
+    const bool vertical = is(plain, EV_REL, REL_WHEEL) && is(hi_res, EV_REL, REL_WHEEL_HI_RES);
+    const bool horizontal = is(plain, EV_REL, REL_HWHEEL) && is(hi_res, EV_REL, REL_HWHEEL_HI_RES);
+    return (vertical || horizontal) && (plain.value == 1 || plain.value == -1) &&
+           hi_res.value == plain.value * hi_res_notch;
+}
+
+bool is_wheel(const record& r)
+{
+    return r.type == EV_REL && (r.code == REL_WHEEL || r.code == REL_WHEEL_HI_RES ||
+                                r.code == REL_HWHEEL || r.code == REL_HWHEEL_HI_RES);
+}
+
 } // namespace
 
 void check_invariants(const step_label& step, int32_t quit_before)
@@ -61,37 +79,77 @@ void check_invariants(const step_label& step, int32_t quit_before)
     // an update that finds nothing moving resets the count.
     if (s.held_directions == 0 && s.step_x == 0 && s.step_y == 0 && s.accel_counter != 0)
         violation(step, "at rest with a non-zero accel_counter");
+    if ((s.held_scroll & ~(1 | 2 | 4 | 8)) != 0)
+        violation(step, "held_scroll has a bit other than 1, 2, 4, 8");
     if (s.mouse_mode != 0 && s.mouse_mode != 1)
         violation(step, "mouse_mode is neither 0 nor 1");
     if (quit_before != 0 && s.quit_requested == 0)
         violation(step, "quit_requested was cleared");
 }
 
-void check_key_report_shape(const step_label& step, uint16_t code, bool motion,
+void check_key_report_shape(const step_label& step, report_kind kind,
                             const std::vector<record>& got)
 {
-    if (motion && !is_arrow(code))
-        violation(step, "motion from a key that is not an arrow");
-    const size_t want = motion ? 3 : 2;
+    const size_t want = kind == report_kind::none ? 0 : kind == report_kind::key ? 2 : 3;
     if (got.size() != want)
         violation(step, "%s for one key record, not %zu records", describe(got).c_str(), want);
     check_ends_with_syn_report(step, got);
-    if (motion)
+    if (kind == report_kind::motion)
         check_motion_report(step, got);
-    else if (got[0].type != EV_KEY)
+    else if (kind == report_kind::scroll && !is_notch(got, 0))
+        violation(step, "a wheel report not one notch: %s", describe(got).c_str());
+    else if (kind == report_kind::key && got[0].type != EV_KEY)
         violation(step, "the key's first record is %s, not EV_KEY", describe(got[0]).c_str());
 }
 
-void check_tick_report_shape(const step_label& step, int32_t held_before,
+void check_tick_report_shape(const step_label& step, int32_t held_before, int32_t scroll_before,
                              const std::vector<record>& got)
 {
-    const size_t want = held_before != 0 ? 3 : 0;
-    if (got.size() != want)
-        violation(step, "%s for a tick with held_directions %d, not %zu records",
-                  describe(got).c_str(), held_before, want);
-    if (want == 3) {
+    size_t at = 0;
+    if (held_before != 0) {
+        if (got.size() < 3 || !is_syn_report(got[2]))
+            violation(step, "%s for a tick with held_directions %d, not a motion report",
+                      describe(got).c_str(), held_before);
         check_motion_report(step, got);
-        check_ends_with_syn_report(step, got);
+        at = 3;
+    }
+    if (scroll_before != 0) {
+        // A notch for each axis with a direction held.
+        const size_t notches = ((scroll_before & (1 | 2)) != 0) + ((scroll_before & (4 | 8)) != 0);
+        for (size_t i = 0; i < notches; ++i, at += 2)
+            if (!is_notch(got, at))
+                violation(step, "%s for a tick with held_scroll %d, not %zu notches",
+                          describe(got).c_str(), scroll_before, notches);
+        if (at >= got.size() || !is_syn_report(got[at]))
+            violation(step, "%s: the tick's wheel report does not end with SYN_REPORT",
+                      describe(got).c_str());
+        ++at;
+    }
+    if (got.size() != at)
+        violation(step, "%s for a tick with held_directions %d and held_scroll %d",
+                  describe(got).c_str(), held_before, scroll_before);
+}
+
+declared_device read_declared_device()
+{
+    // The device declares codes 0 to 255 whatever the keyboard reports, so
+    // a keyboard of those alone adds nothing: an empty set stands for it.
+    const key_set keyboard{};
+    declared_device device{};
+    device_keys(keyboard, device.keys);
+    device.wheel = wheel_bound();
+    return device;
+}
+
+void check_declared(const step_label& step, uint16_t code, const std::vector<record>& got,
+                    const declared_device& device)
+{
+    for (const record& r : got) {
+        if (r.type == EV_KEY && r.code != code && !key_set_has(device.keys, r.code))
+            violation(step, "%s is sent as %s, which the device does not declare",
+                      key_name(code).c_str(), key_name(r.code).c_str());
+        if (is_wheel(r) && !device.wheel)
+            violation(step, "a wheel notch from a device without the wheel");
     }
 }
 
@@ -110,6 +168,8 @@ void check_matches_model(const step_label& step, const std::vector<record>& got,
     if (s.quit_requested != model.quit_requested)
         violation(step, "quit_requested %d, the model says %d", s.quit_requested,
                   model.quit_requested);
+    if (s.held_scroll != model.held_scroll)
+        violation(step, "held_scroll %d, the model says %d", s.held_scroll, model.held_scroll);
     if (s.held_directions != model.held_directions)
         violation(step, "held_directions %d, the model says %d", s.held_directions,
                   model.held_directions);

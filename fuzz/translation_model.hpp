@@ -1,39 +1,65 @@
 #pragma once
 
 // A second, deliberately plain account of what the daemon sends for each
-// key record and each tick, written from the key map and the motion rules
-// rather than from the translator, so that the fuzzer can compare the two
-// record by record.
+// key record and each tick, written from the key map, the session's
+// bindings and the motion and wheel rules rather than from the translator,
+// so that the fuzzer can compare the two record by record.
 
 #include "common/records.hpp"
+#include "fuzz_steps.hpp"
 
 #include <bitset>
 #include <cstdint>
 #include <linux/input.h>
 #include <map>
-#include <optional>
 #include <vector>
 
 // A set of key codes 0 to KEY_MAX.
 using code_set = std::bitset<KEY_MAX + 1>;
+
+// What a key record becomes: a key record of `code`, or a step of pointer
+// motion or a wheel notch in `direction` (0 up, 1 down, 2 left, 3 right).
+struct model_action {
+    enum class kind { key, motion, scroll } what;
+    uint16_t code;
+    int direction;
+    bool operator==(const model_action&) const = default;
+};
+
+// The shape of what one key record sends.
+enum class report_kind { none, key, motion, scroll };
 
 struct translation_model {
     // The built-in tuning of the daemon.
     static constexpr int32_t speed = 3;
     static constexpr uint32_t accel_divisor = 8;
 
+    explicit translation_model(const session_setup& setup);
+
+    uint16_t toggle;
+    // Mouse mode's bindings of the session; every other key follows the
+    // built-in table.
+    std::map<uint16_t, model_action> bound;
+
     int32_t mouse_mode = 0;
     bool left_ctrl_down = false;
     int32_t quit_requested = 0;
     int32_t held_directions = 0;
+    int32_t held_scroll = 0;
     int32_t step_x = 0;
     int32_t step_y = 0;
     uint32_t accel_counter = 0;
     // The codes handed on as down (value 1 or 2) and not since as up (0).
     code_set noted_down;
-    // What each key's press (value 1) became, up to its release: a key
-    // code, or an arrow's motion. Its other records become the same.
-    std::map<uint16_t, std::optional<uint16_t>> pressed_as;
+    // The keys that the keyboard holds: a record of any value but 0 holds
+    // its key, 0 lets it go; after a drop, the state read (see resync).
+    code_set keyboard_down;
+    // What each key's press (value 1) became, up to its release. Its other
+    // records become the same.
+    std::map<uint16_t, model_action> pressed_as;
+    // An axis whose step a key with no press noted set (bit 1 x, 2 y): its
+    // release may follow the other mode and leave the step as it is.
+    int32_t unseen_steps = 0;
 
     int32_t accel_multiplier() const
     {
@@ -50,8 +76,20 @@ struct translation_model {
     // not in `spared`. Each goes through key(code, 0).
     std::vector<uint16_t> resync_releases(const code_set* keyboard, const code_set* spared) const;
 
-    // The key code that a record of `code` sends now: what its press
-    // became, or, with no press noted, what it is under the mode in force;
-    // none for motion.
-    std::optional<uint16_t> sends(uint16_t code) const;
+    // After a resync's releases: the keyboard holds what `keyboard` has down
+    // (nothing, when it could not be read), and the spared keys it held.
+    void resync(const code_set* keyboard, const code_set* spared);
+
+    // What a record of `code` (at most KEY_MAX, not the toggle) becomes
+    // now: what its press became, or, with no press noted, what it is under
+    // the mode in force.
+    model_action action_of(uint16_t code) const;
+
+    // The shape of what key(code, value) sends, before it is called.
+    report_kind report_of(uint16_t code, int32_t value) const;
+
+private:
+    // Whether a key with its press noted is on the motion or wheel
+    // direction of `action`.
+    bool direction_held(const model_action& action) const;
 };

@@ -11,6 +11,7 @@ struct step_label {
     bool tick = false;
     bool resync = false;   // a drop's resync
     bool released = false; // resync: `code` and `value` are the release at fault
+    bool all_up = false;   // the check once the step has left every key up
     uint16_t code = 0;     // the key record's, when neither a tick nor a resync
     int32_t value = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "common/names.hpp"
 #include "daemon/emulator_records.hpp"
-#include "vdev/device_keys.hpp"
+#include "translate/device_keys.hpp"
 #include "violation.hpp"
 
 #include <linux/input.h>
@@ -144,8 +144,12 @@ declared_device read_declared_device()
 void check_declared(const step_label& step, uint16_t code, const std::vector<record>& got,
                     const declared_device& device)
 {
+    // A key target that is the toggle is left undeclared on purpose: readers
+    // never see the toggle.
+    const auto toggle = static_cast<uint16_t>(emulator_settings.toggle_key);
     for (const record& r : got) {
-        if (r.type == EV_KEY && r.code != code && !key_set_has(device.keys, r.code))
+        if (r.type == EV_KEY && r.code != code && r.code != toggle &&
+            !key_set_has(device.keys, r.code))
             violation(step, "%s is sent as %s, which the device does not declare",
                       key_name(code).c_str(), key_name(r.code).c_str());
         if (is_wheel(r) && !device.wheel)

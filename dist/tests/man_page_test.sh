@@ -35,6 +35,7 @@ unknown key:
 unknown action: 
 --bind needs KEY=ACTION: 
 the toggle key cannot be bound: 
+the toggle cannot be left Ctrl: 
 Could not open keyboard 
 Keyboard read failed: 
 Keyboard wait failed: '

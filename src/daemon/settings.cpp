@@ -23,6 +23,7 @@ constexpr char unknown_key_fault[] = "unknown key: ";
 constexpr char unknown_action_fault[] = "unknown action: ";
 constexpr char bind_form_fault[] = "--bind needs KEY=ACTION: ";
 constexpr char toggle_bound_fault[] = "the toggle key cannot be bound: ";
+constexpr char toggle_ctrl_fault[] = "the toggle cannot be left Ctrl: ";
 
 enum class option_name { keyboard, toggle, bind, help, version, unknown, no_value };
 
@@ -244,6 +245,10 @@ command_line load_settings(int argc, char** argv)
             toggle = key_code(option.text, strlen(option.text));
             if (toggle == 0)
                 return stop_with(start_action::usage, whole_word(unknown_key_fault, option.text));
+            // Left Ctrl is the quit chord's other key; as the toggle it
+            // could never switch the mode.
+            if (toggle == KEY_LEFTCTRL)
+                return stop_with(start_action::usage, whole_word(toggle_ctrl_fault, option.text));
             break;
         case option_name::bind: {
             const fault bad = read_binding(option.text, bindings);

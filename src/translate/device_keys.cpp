@@ -31,7 +31,7 @@ void device_keys(const key_set& keyboard, key_set& declared)
     }
     for (uint16_t code = 0; code <= KEY_MAX; ++code) {
         const uint16_t bound = mouse_binding(code);
-        if (bound <= KEY_MAX && bound != code)
+        if (bound <= KEY_MAX && bound != code && bound != toggle)
             key_set_add(declared, bound);
     }
 }

@@ -7,8 +7,9 @@
 // keyboard's own) except the toggle key and the button ranges BTN_MISC to
 // KEY_OK - 1 and BTN_TRIGGER_HAPPY to BTN_TRIGGER_HAPPY40, which would make
 // clients take the device for a joystick, tablet or gamepad; and every
-// code a key is bound to be sent as, whatever its range. A key bound to
-// its own code stays itself and adds nothing.
+// code a key is bound to be sent as, whatever its range, but the toggle,
+// which readers never see. A key bound to its own code stays itself and
+// adds nothing.
 void device_keys(const key_set& keyboard, key_set& declared);
 
 // Whether some key is bound to a wheel direction: only then does the

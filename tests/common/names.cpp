@@ -46,7 +46,14 @@ constexpr std::array type_names{
     NAMED(EV_MSC), NAMED(EV_LED), NAMED(EV_REP),
 };
 
-constexpr std::array rel_names{NAMED(REL_X), NAMED(REL_Y), NAMED(REL_WHEEL)};
+constexpr std::array rel_names{
+    NAMED(REL_X),
+    NAMED(REL_Y),
+    NAMED(REL_WHEEL),
+    NAMED(REL_HWHEEL),
+    NAMED(REL_WHEEL_HI_RES),
+    NAMED(REL_HWHEEL_HI_RES),
+};
 
 constexpr std::array syn_names{NAMED(SYN_REPORT), NAMED(SYN_DROPPED)};
 

@@ -7,6 +7,7 @@
 //   tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND
 //   tavrex_vm boot-systemd
 //   tavrex_vm boot-busybox
+//   tavrex_vm client [--only NAME]... [--skip-bindings] DAEMON
 //
 // suite: a source keyboard made through uinput stands in for the device's
 // keyboard, the daemon runs against it as on the device, and every case
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "boot/boot_cases.hpp"
+#include "client/client_level.hpp"
 #include "modes.hpp"
 #include "suite.hpp"
 #include "vm_setup.hpp"
@@ -36,7 +38,8 @@ constexpr const char* usage_text =
     "DAEMON...\n"
     "       tavrex_vm demo DAEMON\n"
     "       tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND\n"
-    "       tavrex_vm boot-systemd | boot-busybox\n";
+    "       tavrex_vm boot-systemd | boot-busybox\n"
+    "       tavrex_vm client [--only NAME]... [--skip-bindings] DAEMON\n";
 
 int usage()
 {
@@ -132,6 +135,9 @@ int latency_mode(const arguments& args)
 
 int main(int argc, char** argv)
 {
+    // Its own options, one of them a flag (client/client_level.hpp).
+    if (argc >= 2 && std::strcmp(argv[1], "client") == 0)
+        return vm::client_level({argv + 2, argv + argc});
     arguments args;
     if (argc < 2 || !parse(argc, argv, args))
         return usage();

@@ -152,15 +152,15 @@ std::string client_session::run(const phase& row)
 
 client_events client_session::quit()
 {
-    client_.keyboard.press(KEY_LEFTCTRL);
-    client_.keyboard.press(toggle_key_);
+    // Released however the quit goes: a key left down would swallow the
+    // next group's press of it.
+    const key_held ctrl(client_.keyboard, KEY_LEFTCTRL);
+    const key_held toggle(client_.keyboard, toggle_key_);
     client_events seen;
     seen.libinput = libinput_.take_through("DEVICE_REMOVED", after(reply_limit));
     if (evtest_)
         seen.evtest = evtest_->take_to_end(after(reply_limit));
     const bool ended = daemon_.wait_exit(after(start_limit));
-    client_.keyboard.release(toggle_key_);
-    client_.keyboard.release(KEY_LEFTCTRL);
     if (!ended)
         throw failure("the device went, but the daemon still runs (" + daemon_.state() + ")");
     return seen;

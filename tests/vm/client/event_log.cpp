@@ -117,10 +117,17 @@ std::optional<std::string> libinput_event(const std::string& line, const std::st
             out += " " + word;
         return out;
     }
+    std::string rest;
+    std::getline(in, rest);
+    // A line of libinput's own about the device ("event1  - Tavrex Mouse
+    // Emulator: kernel bug: ...") has no event type.
+    if (type.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") != std::string::npos)
+        return "message: " + trimmed(type + rest);
+    std::istringstream timed(rest);
     std::string time;
-    in >> time;
+    timed >> time;
     std::string details;
-    std::getline(in, details);
+    std::getline(timed, details);
     if (type == "KEYBOARD_KEY" || type == "POINTER_BUTTON")
         return type + " " + key_and_state(trimmed(details));
     if (type == "POINTER_MOTION")

@@ -81,4 +81,18 @@ void real_keyboard::send(const std::vector<std::pair<std::uint16_t, std::int32_t
         fail_with_errno("writing to " + name_);
 }
 
+key_held::key_held(real_keyboard& keyboard, std::uint16_t code) : keyboard_(keyboard), code_(code)
+{
+    keyboard_.press(code_);
+}
+
+key_held::~key_held()
+{
+    try {
+        keyboard_.release(code_);
+    } catch (const failure&) {
+        // The keyboard is gone: nothing is held on it any more.
+    }
+}
+
 } // namespace vm

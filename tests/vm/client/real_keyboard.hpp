@@ -44,4 +44,18 @@ private:
     std::string event_;
 };
 
+// A key pressed for as long as this lives: released again however the scope
+// is left, so that no case leaves a key down for the next one.
+class key_held {
+public:
+    key_held(real_keyboard& keyboard, std::uint16_t code);
+    ~key_held();
+    key_held(const key_held&) = delete;
+    key_held& operator=(const key_held&) = delete;
+
+private:
+    real_keyboard& keyboard_;
+    std::uint16_t code_;
+};
+
 } // namespace vm

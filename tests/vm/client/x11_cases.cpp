@@ -218,11 +218,12 @@ void x11_cases(client_context& client)
         warp(start);
         daemon.switch_to(mode::mouse);
         std::vector<position> samples;
-        client.keyboard.press(KEY_RIGHT);
-        const deadline release_at = after(milliseconds(1200));
-        while (steady::now() < release_at)
-            samples.push_back(pointer_now());
-        client.keyboard.release(KEY_RIGHT);
+        {
+            const key_held arrow(client.keyboard, KEY_RIGHT);
+            const deadline release_at = after(milliseconds(1200));
+            while (steady::now() < release_at)
+                samples.push_back(pointer_now());
+        }
         const std::vector<int> steps = right_steps(daemon.type({}).libinput);
         std::set<int> reached = {start.x};
         int sum = start.x;

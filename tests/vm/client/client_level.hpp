@@ -10,10 +10,10 @@
 //
 //   tavrex_vm client [--only NAME]... [--skip-bindings] DAEMON
 //
-// --skip-bindings leaves out the cases of a daemon started with key
-// bindings (--toggle, --bind), for a daemon that has none yet: each is
-// listed as skipped. Exits 0 only when every case that ran passed and at
-// least one ran.
+// --skip-bindings leaves out the group of a daemon started with key
+// bindings (--toggle, --bind), for a daemon that has none yet, and says so
+// in a "skip bindings" line. Exits 0 only when every case that ran passed
+// and at least one ran.
 
 #include <cstdint>
 #include <string>

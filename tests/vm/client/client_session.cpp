@@ -111,6 +111,11 @@ client_events client_session::type(const strokes& typing)
         case stroke::kind::pause: std::this_thread::sleep_for(milliseconds(s.ms)); break;
         }
     }
+    // libinput sends a button's release that came within its debounce time
+    // (25 ms) of the press only when that time is up: a stalled daemon may
+    // write a click's two records together. The pause lets it out before
+    // the marker.
+    std::this_thread::sleep_for(milliseconds(60));
     client_.keyboard.tap(marker_key);
     client_events seen;
     seen.libinput =

@@ -10,6 +10,7 @@
 //                                 POINTER_SCROLL_WHEEL up 120
 //                                 POINTER_SCROLL_CONTINUOUS right 3.00 / stop
 //                                 DEVICE_ADDED <its columns> / DEVICE_REMOVED
+//                                 message: <a line of libinput's own>
 //   evtest                        EV_KEY KEY_A 1, EV_REL REL_X 3 (no SYN_REPORT)
 //
 // A log reads one device (the evdev node "event5") from the point in the

@@ -30,10 +30,9 @@ strokes up(std::uint16_t code);
 strokes pause_ms(int ms);
 strokes typed(const std::vector<std::uint16_t>& codes); // a tap of each
 strokes held(std::uint16_t code, int ms);               // down, a pause, up
-// A mouse button's key as a finger clicks it. libinput holds back a
-// button's release that comes within its debounce time of the press (a
-// bounce, to it), so a press and a release in one batch would show the
-// release only after the next phase's marker.
+// A mouse button's key as a finger clicks it, down for 100 ms: a press and
+// a release in one batch is a bounce to libinput, which holds the release
+// back for its debounce time.
 strokes click(std::uint16_t code);
 
 // One expected event: the whole event, or one that begins with the text;

@@ -8,7 +8,8 @@
 namespace vm {
 namespace {
 
-const std::string udevadm = "/usr/bin/udevadm";
+// Where the udev package puts it, whether or not /bin is /usr/bin.
+const std::string udevadm = "/bin/udevadm";
 
 std::string trimmed(const std::string& text)
 {

@@ -120,9 +120,13 @@ std::optional<std::string> libinput_event(const std::string& line, const std::st
     std::string rest;
     std::getline(in, rest);
     // A line of libinput's own about the device ("event1  - Tavrex Mouse
-    // Emulator: kernel bug: ...") has no event type.
-    if (type.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") != std::string::npos)
+    // Emulator: kernel bug: ...") has no event type. Its complaint that it
+    // read late says how busy the machine is, not what the device sent.
+    if (type.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") != std::string::npos) {
+        if (rest.find("event processing lagging behind") != std::string::npos)
+            return std::nullopt;
         return "message: " + trimmed(type + rest);
+    }
     std::istringstream timed(rest);
     std::string time;
     timed >> time;

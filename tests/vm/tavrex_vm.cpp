@@ -8,6 +8,7 @@
 //   tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND
 //   tavrex_vm boot-systemd
 //   tavrex_vm boot-busybox
+//   tavrex_vm client [--only NAME]... DAEMON
 //
 // suite: a source keyboard made through uinput stands in for the device's
 // keyboard, the daemon runs against it as on the device, and every case
@@ -28,6 +29,7 @@
 
 #include "boot/boot_cases.hpp"
 #include "cases/suite.hpp"
+#include "client/client_level.hpp"
 #include "harness/vm_setup.hpp"
 #include "subcommands.hpp"
 
@@ -38,7 +40,8 @@ constexpr const char* usage_text =
     "DAEMON...\n"
     "       tavrex_vm demo DAEMON\n"
     "       tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND\n"
-    "       tavrex_vm boot-systemd | boot-busybox\n";
+    "       tavrex_vm boot-systemd | boot-busybox\n"
+    "       tavrex_vm client [--only NAME]... DAEMON\n";
 
 int usage()
 {
@@ -134,6 +137,9 @@ int latency_subcommand(const arguments& args)
 
 int main(int argc, char** argv)
 {
+    // Its own options, one of them a flag (client/client_level.hpp).
+    if (argc >= 2 && std::strcmp(argv[1], "client") == 0)
+        return vm::client_level({argv + 2, argv + argc});
     arguments args;
     if (argc < 2 || !parse(argc, argv, args))
         return usage();

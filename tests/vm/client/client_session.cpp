@@ -1,0 +1,205 @@
+#include "client_session.hpp"
+
+#include <filesystem>
+#include <thread>
+
+#include "common/names.hpp"
+#include "harness/daemon_fixture.hpp"
+#include "harness/input_nodes.hpp"
+
+namespace vm {
+namespace {
+
+const std::string evtest_path = "/usr/bin/evtest";
+
+std::string libinput_released(std::uint16_t code)
+{
+    return key_seen(code, false).front().text;
+}
+std::string evtest_released(std::uint16_t code)
+{
+    return kernel(EV_KEY, code, 0).front().text;
+}
+
+// The marker's press and release end what a phase brought.
+std::vector<std::string> without_marker(std::vector<std::string> events, const std::string& press)
+{
+    events.pop_back();
+    if (!events.empty() && events.back() == press)
+        events.pop_back();
+    return events;
+}
+
+const std::string& daemon_once_alone(const client_context& client)
+{
+    if (!wait_until_gone(daemon_device_name, after(start_limit)))
+        throw failure("a device \"" + daemon_device_name +
+                      "\" of an earlier daemon is still there");
+    return client.daemon;
+}
+
+std::vector<std::string> daemon_args(const client_context& client,
+                                     const std::vector<std::string>& options)
+{
+    std::vector<std::string> args{"--keyboard", client.keyboard.node()};
+    args.insert(args.end(), options.begin(), options.end());
+    return args;
+}
+
+} // namespace
+
+client_session::client_session(client_context& client, const std::vector<std::string>& options,
+                               std::uint16_t toggle_key, bool with_evtest)
+    : client_(client), toggle_key_(toggle_key),
+      libinput_(reader_program::libinput, client.libinput),
+      daemon_(daemon_once_alone(client), daemon_args(client, options))
+{
+    const deadline end = after(start_limit);
+    wait_until(end, [&] {
+        event_ = find_event_device(daemon_device_name);
+        return !event_.empty() || (daemon_.wait_exit(steady::now()), !daemon_.running());
+    });
+    if (!daemon_.running()) {
+        daemon_.wait_exit(after(reply_limit));
+        throw failure("the daemon ended before its device appeared (" + daemon_.how_it_ended() +
+                      ", stdout " + quoted(daemon_.out()) + ", stderr " + quoted(daemon_.err()) +
+                      ")");
+    }
+    if (event_.empty())
+        throw failure("no device \"" + daemon_device_name + "\" appeared");
+    libinput_.follow(event_);
+    added_ = libinput_.take_through("DEVICE_ADDED", after(start_limit)).back();
+
+    if (with_evtest) {
+        if (!wait_until(after(start_limit), [&] { return std::filesystem::exists(node()); }))
+            throw failure("no node " + node());
+        evtest_process_.emplace(evtest_path, std::vector<std::string>{node()});
+        if (!evtest_process_->wait_for_output("(interrupt to exit)", after(start_limit)))
+            throw failure("evtest did not start on " + node() + ": " +
+                          quoted(evtest_process_->out() + evtest_process_->err()));
+        evtest_header_ = evtest_process_->out();
+        evtest_.emplace(reader_program::evtest, *evtest_process_);
+    }
+
+    // The daemon grabs the keyboard only once no key is down; until then a
+    // marker goes to the keyboard's own readers, not to the daemon's device.
+    const deadline ready_end = after(start_limit);
+    for (;;) {
+        client_.keyboard.tap(marker_key);
+        if (libinput_.wait_through(libinput_released(marker_key), after(milliseconds(300))))
+            break;
+        if (steady::now() >= ready_end)
+            throw failure("the daemon never answered: libinput reported no " +
+                          key_name(marker_key) + " on " + event_ + " (daemon " + daemon_.state() +
+                          ")");
+    }
+    // Markers still on their way belong to the start-up too: everything
+    // before the sync key's release does.
+    client_.keyboard.tap(sync_key);
+    libinput_.take_through(libinput_released(sync_key), after(reply_limit));
+    if (evtest_)
+        evtest_->take_through(evtest_released(sync_key), after(reply_limit));
+}
+
+client_events client_session::type(const strokes& typing)
+{
+    for (const stroke& s : typing) {
+        switch (s.what) {
+        case stroke::kind::tap: client_.keyboard.tap(s.code); break;
+        case stroke::kind::press: client_.keyboard.press(s.code); break;
+        case stroke::kind::release: client_.keyboard.release(s.code); break;
+        case stroke::kind::pause: std::this_thread::sleep_for(milliseconds(s.ms)); break;
+        }
+    }
+    // libinput sends a button's release that came within its debounce time
+    // (25 ms) of the press only when that time is up: a stalled daemon may
+    // write a click's two records together. The pause lets it out before
+    // the marker.
+    std::this_thread::sleep_for(milliseconds(60));
+    client_.keyboard.tap(marker_key);
+    client_events seen;
+    seen.libinput =
+        without_marker(libinput_.take_through(libinput_released(marker_key), after(reply_limit)),
+                       key_seen(marker_key, true).front().text);
+    if (evtest_)
+        seen.evtest =
+            without_marker(evtest_->take_through(evtest_released(marker_key), after(reply_limit)),
+                           kernel(EV_KEY, marker_key, 1).front().text);
+    return seen;
+}
+
+void client_session::switch_to(mode wanted)
+{
+    if (mode_ == wanted)
+        return;
+    type(tap(toggle_key_));
+    mode_ = wanted;
+}
+
+std::string client_session::run(const phase& row)
+{
+    switch_to(row.needs);
+    const client_events seen = type(row.typing);
+    // The toggle counts whatever the readers saw of it.
+    if (row.toggles == toggle::yes)
+        mode_ = mode_ == mode::normal ? mode::mouse : mode::normal;
+    std::string wrong;
+    if (!matches(seen.libinput, row.libinput))
+        wrong = "libinput reported " + listed(seen.libinput) + ", not " + listed(row.libinput);
+    if (row.evtest && !matches(seen.evtest, *row.evtest))
+        wrong += (wrong.empty() ? "" : "; ") + std::string("evtest read ") + listed(seen.evtest) +
+                 ", not " + listed(*row.evtest);
+    if (!wrong.empty())
+        throw failure(wrong);
+    return "libinput " + listed(seen.libinput) +
+           (row.evtest ? "; evtest " + listed(seen.evtest) : "");
+}
+
+client_events client_session::quit()
+{
+    // Released however the quit goes: a key left down would swallow the
+    // next group's press of it.
+    const key_held ctrl(client_.keyboard, KEY_LEFTCTRL);
+    const key_held toggle(client_.keyboard, toggle_key_);
+    client_events seen;
+    seen.libinput = libinput_.take_through("DEVICE_REMOVED", after(reply_limit));
+    if (evtest_)
+        seen.evtest = evtest_->take_to_end(after(reply_limit));
+    const bool ended = daemon_.wait_exit(after(start_limit));
+    if (!ended)
+        throw failure("the device went, but the daemon still runs (" + daemon_.state() + ")");
+    return seen;
+}
+
+client_session& started(std::optional<client_session>& session)
+{
+    if (!session)
+        throw failure("no daemon: the group's first case could not start it");
+    return *session;
+}
+
+std::string quit_checked(client_session& session)
+{
+    const client_events seen = session.quit();
+    // The kernel releases every key still down when the device goes
+    // (input_dev_release_keys()), so a reader is left with none.
+    const expects libinput =
+        key_seen(KEY_LEFTCTRL, true) + key_seen(KEY_LEFTCTRL, false) + expects{{"DEVICE_REMOVED"}};
+    const expects evtest = kernel(EV_KEY, KEY_LEFTCTRL, 1) + kernel(EV_KEY, KEY_LEFTCTRL, 0);
+    std::string wrong;
+    if (!matches(seen.libinput, libinput))
+        wrong = "libinput reported " + listed(seen.libinput) + ", not " + listed(libinput);
+    if (session.with_evtest() && !matches(seen.evtest, evtest))
+        wrong += (wrong.empty() ? "" : "; ") + std::string("evtest read ") + listed(seen.evtest) +
+                 ", not " + listed(evtest);
+    child_process& daemon = session.daemon();
+    if (daemon.exit_status() != 0 || !daemon.out().empty() || !daemon.err().empty())
+        wrong += (wrong.empty() ? "" : "; ") + std::string("the daemon ended with ") +
+                 daemon.how_it_ended() + ", stdout " + quoted(daemon.out()) + ", stderr " +
+                 quoted(daemon.err());
+    if (!wrong.empty())
+        throw failure(wrong);
+    return "libinput " + listed(seen.libinput) + "; " + daemon.how_it_ended();
+}
+
+} // namespace vm

@@ -1,0 +1,76 @@
+#pragma once
+// What a reader program printed about the daemon's device, as one line per
+// event in words of our own, so that a row of expectations reads the same
+// whatever the program's columns and time stamps:
+//
+//   libinput debug-events         KEYBOARD_KEY KEY_A pressed
+//                                 POINTER_BUTTON BTN_LEFT released
+//                                 POINTER_MOTION x+ (+3.00/+0.00)  (direction as
+//                                   moved, then the device's own deltas)
+//                                 POINTER_SCROLL_WHEEL up 120
+//                                 POINTER_SCROLL_CONTINUOUS right 3.00 / stop
+//                                 DEVICE_ADDED <its columns> / DEVICE_REMOVED
+//                                 message: <a line of libinput's own>
+//   evtest                        EV_KEY KEY_A 1, EV_REL REL_X 3 (no SYN_REPORT)
+//
+// A log reads one device (the evdev node "event5") from the point in the
+// program's output where it was made, so that an earlier device of the same
+// node number is left behind.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness/child_process.hpp"
+
+namespace vm {
+
+enum class reader_program { libinput, evtest };
+
+// One line of the program's output as an event of the device, or nothing
+// for a line about another device or none.
+std::optional<std::string> libinput_event(const std::string& line, const std::string& event);
+std::optional<std::string> evtest_event(const std::string& line);
+
+class event_log {
+public:
+    // Reads the device `event` (libinput's column; evtest reads one device
+    // anyway) from what the program prints after now.
+    event_log(reader_program program, child_process& process, const std::string& event = "");
+    // The device to read, once the node is known: for libinput, whose log
+    // must begin before the device is added.
+    void follow(const std::string& event) { event_ = event; }
+
+    // The events up to the first that begins with `until`, which is taken
+    // too and returned last; nothing at the deadline, when every event that
+    // came stays for the next call.
+    std::optional<std::vector<std::string>> wait_through(const std::string& until, deadline end);
+    // The same, throwing a failure at the deadline that shows what came.
+    std::vector<std::string> take_through(const std::string& until, deadline end);
+    // Every event until the program ends; throws a failure at the deadline.
+    std::vector<std::string> take_to_end(deadline end);
+
+    child_process& process() { return process_; }
+
+private:
+    // Complete lines that came since the last call, as events.
+    std::vector<std::string> take_new_lines();
+
+    reader_program program_;
+    child_process& process_;
+    std::string event_;
+    std::size_t read_up_to_;
+    std::vector<std::string> pending_;
+};
+
+// The event types and codes that evtest's header lists: EV_REL → {REL_X,
+// REL_Y}.
+std::map<int, std::set<int>> evtest_capabilities(const std::string& header);
+
+// "[KEYBOARD_KEY KEY_A pressed, ...]", or "nothing"; a run of one event is
+// written once with its count.
+std::string listed(const std::vector<std::string>& events);
+
+} // namespace vm

@@ -56,7 +56,7 @@ void device_keys::apply(uint16_t code, int32_t value, bool noted, const model_ac
             add_press(r.code, code, false, !noted);
     }
     if (value != 0) {
-        if (value == 1 && became.what != model_action::kind::key) {
+        if ((value == 1 || value == 2) && became.what != model_action::kind::key) {
             const size_t scroll = became.what == model_action::kind::scroll ? directions : 0;
             direction_holders_[scroll + static_cast<size_t>(became.direction)].set(code);
         }

@@ -101,8 +101,9 @@ private:
         const int32_t quit_before = emulator_state.quit_requested;
         const report_kind kind = model_.report_of(code, value);
         const model_action became = action_before(code);
-        // A press is noted as it is handled; every later record goes as it.
-        const bool noted = model_.pressed_as.contains(code) || value == 1;
+        // A press (or the first repeat of a key whose press was lost) is
+        // noted as it is handled; every later record goes as it.
+        const bool noted = model_.pressed_as.contains(code) || value == 1 || value == 2;
         forward_key(to_event(::key(code, value)));
         const std::vector<record> got = step_records(device_.fuzzer_end, label);
         check_invariants(label, quit_before);

@@ -132,7 +132,7 @@ std::vector<record> translation_model::key(uint16_t code, int32_t value)
 
     const model_action a = action_of(code);
     const bool seen = pressed_as.contains(code);
-    if (value == 1 && !seen && code != KEY_RESERVED)
+    if ((value == 1 || value == 2) && !seen && code != KEY_RESERVED)
         pressed_as.emplace(code, a);
     else if (value == 0)
         pressed_as.erase(code);

@@ -114,11 +114,18 @@ const key_case sequence_table[] = {
          key_report(KEY_LEFT, 0)},
     // Held since before start, the key's press was never seen: each of its
     // records follows the mode in force.
-    {"no press noted: repeats and release follow the mode",
+    {"no press noted: a release follows the mode",
+     0,
+     {key(KEY_OPTION, 1), key(KEY_STOPCD, 0), key(KEY_OPTION, 1), key(KEY_STOPCD, 0)},
+     key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 0) + key_report(KEY_OPTION, 1) +
+         key_report(KEY_STOPCD, 0)},
+    // The press was lost (in a drop, or before start): the first repeat
+    // stands for it, and the rest of the key follows it.
+    {"no press noted: the first repeat is noted like a press",
      0,
      {key(KEY_STOPCD, 2), key(KEY_OPTION, 1), key(KEY_STOPCD, 2), key(KEY_STOPCD, 0)},
-     key_report(KEY_STOPCD, 2) + key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 2) +
-         key_report(BTN_LEFT, 0)},
+     key_report(KEY_STOPCD, 2) + key_report(KEY_OPTION, 1) + key_report(KEY_STOPCD, 2) +
+         key_report(KEY_STOPCD, 0)},
     {"a press while noted down keeps the first press's meaning",
      1,
      {key(KEY_END, 1), key(KEY_OPTION, 1), key(KEY_END, 1), key(KEY_END, 0)},

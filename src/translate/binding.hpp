@@ -27,6 +27,13 @@ constexpr uint16_t binding_scroll_right = 0x8007;
 
 static_assert(KEY_MAX < binding_up, "a sent-as code never reads as motion or scroll");
 
+// The bits of a held direction, the same for motion (held_directions) and
+// the wheel (held_scroll).
+constexpr int32_t up_bit = 1;
+constexpr int32_t down_bit = 2;
+constexpr int32_t left_bit = 4;
+constexpr int32_t right_bit = 8;
+
 constexpr bool is_motion(uint16_t binding)
 {
     return binding >= binding_up && binding <= binding_right;

@@ -11,11 +11,6 @@
 
 namespace {
 
-constexpr int32_t up_bit = 1;
-constexpr int32_t down_bit = 2;
-constexpr int32_t left_bit = 4;
-constexpr int32_t right_bit = 8;
-
 void send_motion()
 {
     const int fd = emulator_state.uinput_fd;

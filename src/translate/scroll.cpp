@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr int32_t up_bit = 1;
-constexpr int32_t down_bit = 2;
-constexpr int32_t left_bit = 4;
-constexpr int32_t right_bit = 8;
-
 // The high-resolution axes count 120 to a notch (the kernel's
 // Documentation/input/event-codes.rst). Newer pointer stacks read only
 // those and drop a wheel that lacks them, older ones only the plain axes.

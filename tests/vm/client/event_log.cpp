@@ -52,14 +52,7 @@ std::string motion(const std::string& details)
     double raw_y = 0;
     if (std::sscanf(details.c_str(), " %lf/ %lf ( %lf/ %lf)", &dx, &dy, &raw_x, &raw_y) != 4)
         return details;
-    std::string direction;
-    if (dx != 0)
-        direction += dx > 0 ? "x+" : "x-";
-    if (dy != 0)
-        direction += dy > 0 ? "y+" : "y-";
-    char deltas[64];
-    std::snprintf(deltas, sizeof deltas, "(%+.2f/%+.2f)", raw_x, raw_y);
-    return (direction.empty() ? "still" : direction) + " " + deltas;
+    return motion_words(dx, dy, raw_x, raw_y);
 }
 
 // The value after "vert " or "horiz ", and the one after its slash: for a
@@ -240,6 +233,18 @@ std::map<int, std::set<int>> evtest_capabilities(const std::string& header)
         }
     }
     return capabilities;
+}
+
+std::string motion_words(double dx, double dy, double shown_x, double shown_y)
+{
+    std::string direction;
+    if (dx != 0)
+        direction += dx > 0 ? "x+" : "x-";
+    if (dy != 0)
+        direction += dy > 0 ? "y+" : "y-";
+    char deltas[64];
+    std::snprintf(deltas, sizeof deltas, "(%+.2f/%+.2f)", shown_x, shown_y);
+    return (direction.empty() ? "still" : direction) + " " + deltas;
 }
 
 std::string listed(const std::vector<std::string>& events)

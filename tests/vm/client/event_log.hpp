@@ -73,4 +73,8 @@ std::map<int, std::set<int>> evtest_capabilities(const std::string& header);
 // written once with its count.
 std::string listed(const std::vector<std::string>& events);
 
+// A motion as the log writes it: the direction of (dx, dy) ("x+y-", or
+// "still") and the deltas shown: "x+ (+3.00/+0.00)".
+std::string motion_words(double dx, double dy, double shown_x, double shown_y);
+
 } // namespace vm

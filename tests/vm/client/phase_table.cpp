@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/names.hpp"
+#include "event_log.hpp"
 
 namespace vm {
 namespace {
@@ -40,14 +41,7 @@ bool matches_from(const std::vector<std::string>& got, std::size_t at, const exp
 
 std::string motion_text(int dx, int dy)
 {
-    std::string direction;
-    if (dx != 0)
-        direction += dx > 0 ? "x+" : "x-";
-    if (dy != 0)
-        direction += dy > 0 ? "y+" : "y-";
-    char deltas[64];
-    std::snprintf(deltas, sizeof deltas, " (%+.2f/%+.2f)", double(dx), double(dy));
-    return "POINTER_MOTION " + direction + deltas;
+    return "POINTER_MOTION " + motion_words(dx, dy, dx, dy);
 }
 
 } // namespace

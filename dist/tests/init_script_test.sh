@@ -8,10 +8,14 @@
 set -u
 . "$(dirname "$0")/common.sh"
 template=$1
-work=$2
 skip_without shellcheck
 
-rm -rf "$work"
+# A scratch directory of this run's own under WORK_DIR: the stand-in
+# daemons are told apart by their path, so two runs that were given the
+# same WORK_DIR must not count or stop each other's. Left for a look when
+# a case fails.
+mkdir -p "$2" || exit 1
+work=$(mktemp -d "$2/run.XXXXXX") || exit 1
 mkdir -p "$work/bin"
 
 # The script as installed, with its paths moved; each path must be found
@@ -65,8 +69,10 @@ daemon_pids() {
 }
 daemon_count() { daemon_pids | wc -l; }
 
-# Whatever a failing case left running.
-trap 'for pid in $(daemon_pids); do kill "$pid" 2>/dev/null; done' EXIT
+# Whatever a failing case left running; the scratch directory of a run
+# that passed.
+trap 'for pid in $(daemon_pids); do kill "$pid" 2>/dev/null; done
+    [ "$failures" -gt 0 ] || rm -rf "$work"' EXIT
 
 run_cases() { # SHELL MODULE_STANDIN
     shell=$1

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <thread>
 #include <unistd.h>
 
@@ -237,5 +241,50 @@ TEST_P(loop_failure, prints_why_and_returns_1)
 
 INSTANTIATE_TEST_SUITE_P(failures, loop_failure, ::testing::ValuesIn(failure_table),
                          case_name<failure_case>);
+
+// select's fd_set has bits for the handles below FD_SETSIZE only: FD_SET
+// of a higher one writes past the set. With every lower handle taken, the
+// keyboard opens as the last handle select can watch, then as FD_SETSIZE,
+// which is refused.
+TEST(open_keyboard, refuses_the_first_handle_select_cannot_watch)
+{
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit before = limit;
+    if (limit.rlim_cur <= FD_SETSIZE) {
+        limit.rlim_cur = FD_SETSIZE + 1;
+        if (limit.rlim_max < limit.rlim_cur)
+            limit.rlim_max = limit.rlim_cur;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            GTEST_SKIP() << "no handle numbered FD_SETSIZE: the limit of handles stays "
+                         << before.rlim_cur;
+    }
+    std::vector<int> taken;
+    for (int fd = 0; fd < FD_SETSIZE - 1; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0)
+            continue;
+        const int opened = open("/dev/null", O_RDONLY);
+        ASSERT_GE(opened, 0);
+        taken.push_back(opened);
+    }
+
+    const int last = open_keyboard("/dev/null");
+    errno = 0;
+    const int refused = open_keyboard("/dev/null");
+    const int refused_errno = errno;
+    const bool left_open = fcntl(FD_SETSIZE, F_GETFD) >= 0;
+    if (refused >= 0)
+        close(refused);
+    if (last >= 0)
+        close(last);
+    for (const int fd : taken)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &before);
+
+    EXPECT_EQ(last, FD_SETSIZE - 1);
+    EXPECT_EQ(refused, -1);
+    EXPECT_EQ(refused_errno, EMFILE);
+    EXPECT_FALSE(left_open) << "the refused handle stays open";
+}
 
 } // namespace

@@ -60,6 +60,11 @@ const drop_case drop_table[] = {
        key(KEY_C, 1), syn()}},
      {key(KEY_A, 1), syn(), key(KEY_A, 0), syn(), key(KEY_B, 1), syn(), key(KEY_B, 0), syn(),
       key(KEY_C, 1), syn()}},
+    // A's press is named again only after the second drop, in a report
+    // that is dropped: the first resync releases A.
+    {"two drops in one read: a key named after the second does not spare it at the first", 0,
+     {{key(KEY_A, 1), syn(), dropped, syn(), key(KEY_B, 1), syn(), dropped, key(KEY_A, 1), syn()}},
+     {key(KEY_A, 1), syn(), key(KEY_A, 0), syn(), key(KEY_B, 1), syn(), key(KEY_B, 0), syn()}},
     {"a second drop before the report needs only the one report", 0,
      {{key(KEY_A, 1), syn(), dropped, key(KEY_B, 1), dropped, key(KEY_C, 1), syn(), key(KEY_C, 0),
        syn()}},

@@ -31,6 +31,9 @@ const lookup_case lookup_cases[] = {
     {"mixed case", "RightAlt", KEY_RIGHTALT},
     {"prefix in lower case", "key_rightalt", KEY_RIGHTALT},
     {"a bare name is a KEY_ name first", "left", KEY_LEFT},
+    // BTN_SELECT and BTN_MODE come before their keys in the table.
+    {"a bare name is a KEY_ name first, where the button's code is lower", "select", KEY_SELECT},
+    {"a bare name is a KEY_ name first, BTN_MODE's too", "mode", KEY_MODE},
     {"a BTN_ prefix picks the button", "BTN_LEFT", BTN_LEFT},
     {"a bare name with no KEY_ one is a button", "side", BTN_SIDE},
     {"a KEY_ prefix never finds a button", "KEY_SIDE", 0},

@@ -291,6 +291,14 @@ const capability_case capability_table[] = {
      {{KEY_SPACE, BTN_LEFT}, {KEY_Q, KEY_F2}, {KEY_FN, KEY_FN}, {KEY_STOPCD, KEY_STOPCD}},
      {},
      false},
+    // The device is a mouse of three buttons whatever the bindings: the
+    // keys that send them by default, bound to themselves, take none away.
+    {"Stop, End and Play bound to themselves: the three buttons stay",
+     KEY_OPTION,
+     plain_keyboard,
+     {{KEY_STOPCD, KEY_STOPCD}, {KEY_END, KEY_END}, {KEY_PLAYCD, KEY_PLAYCD}},
+     {},
+     false},
     {"a direction declares no wheel", KEY_OPTION, plain_keyboard, {{KEY_K, binding_up}}, {}, false},
     {"one key bound to scroll declares the wheels",
      KEY_OPTION,

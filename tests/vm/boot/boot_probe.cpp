@@ -105,9 +105,9 @@ bool grabbed(const std::string& node)
 
 std::string keys_flow(source_keyboard& keyboard)
 {
-    const std::string event = find_event_device(daemon_device_name);
-    if (event.empty())
-        throw failure("no device \"" + daemon_device_name + "\"");
+    // The daemon opens its keyboard before it makes its device, so a daemon
+    // seen holding the keyboard may not have the device yet.
+    const std::string event = wait_for_event_device(daemon_device_name, after(start_limit));
     event_reader reader(open_event_device(event, O_RDONLY | O_NONBLOCK));
     // Keys sent before the daemon opened the keyboard never reach it; once
     // it answers, nothing of the start-up is left queued.

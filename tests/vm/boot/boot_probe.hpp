@@ -50,9 +50,10 @@ std::string status_field(pid_t pid, const std::string& field);
 // succeeds is released at once.
 bool grabbed(const std::string& node);
 
-// Taps the marker key on the keyboard until the virtual device answers,
-// then a letter, and returns what came of it ("KEY_A through event1");
-// throws a failure unless the letter came through as itself.
+// Waits for the daemon's virtual device, taps the marker key on the
+// keyboard until the device answers, then a letter, and returns what came
+// of it ("KEY_A through event1"); throws a failure unless the letter came
+// through as itself.
 std::string keys_flow(source_keyboard& keyboard);
 
 // "2.04 s"

@@ -51,26 +51,6 @@ const std::vector<burst_case> burst_table = {
     {"burst: 1000 key records in writes of 16 keys, each read before the next", 16, true},
 };
 
-// Reads the daemon's device until the daemon sleeps in its read: it then
-// has read all the keyboard kept for it, and what it made of that is here.
-std::vector<report> settle(daemon_fixture& daemon)
-{
-    std::vector<report> got;
-    const deadline end = after(reply_limit);
-    for (;;) {
-        const bool idle = daemon.process().asleep_in("evdev_read");
-        for (auto& ready : daemon.reader().take_ready())
-            got.push_back(std::move(ready.records));
-        if (idle)
-            return got;
-        if (steady::now() >= end)
-            throw failure("the daemon never went back to its read (" + daemon.process().state() +
-                          ")");
-        if (auto next = daemon.reader().next(after(milliseconds(5))))
-            got.push_back(std::move(next->records));
-    }
-}
-
 // Where in the burst each delivered key sits, matched from the end, since
 // the kernel keeps the newest records; a failure if they are out of order.
 std::vector<std::size_t> positions(const std::vector<std::uint16_t>& delivered,

@@ -28,25 +28,6 @@ constexpr std::array<uint16_t, 36> letters = {
 // 40 taps of three records each (press, release, report): well past the ring.
 constexpr int gap_taps = 40;
 
-// The reports of a daemon that is still working through a flood, until it
-// has been quiet for a while. Only then may the marker of a round trip be
-// sent: written into a queue that is still full, the marker's own records
-// can be dropped by the kernel like any others, and its release never
-// comes back. Quiet for 300 ms is many batches' time even in emulation; a
-// daemon that never goes quiet is left to the round trip after 10 s.
-std::vector<report> until_quiet(daemon_fixture& daemon)
-{
-    std::vector<report> got;
-    const deadline give_up = after(milliseconds(10000));
-    while (steady::now() < give_up) {
-        auto next = daemon.reader().next(std::min(give_up, after(milliseconds(300))));
-        if (!next)
-            break;
-        got.push_back(next->records);
-    }
-    return got;
-}
-
 // Stops the daemon, runs `write_gap` while it cannot read, and lets it go on.
 template <class writer>
 void behind(daemon_fixture& daemon, writer write_gap)
@@ -215,8 +196,16 @@ const std::vector<burst_case> burst_table = {
     {"resync: 1000 key records, the daemon stopped after the first three", 1, 0, 3},
 };
 
+// Writes the records, per_write to a write, each a report of its own, and
+// calls take after each write and its pause. The suite's reader has a ring
+// of its own on the daemon's device: 128 records (evdev_compute_buffer_size,
+// 8 packets of the 10 records that SYN_REPORT, two axes and room for keys
+// make, to a power of two), 64 of these one-key reports. Ten writes of 100
+// pass on about 60 of them (54 to 62 measured): read only after the last
+// write, that ring would be all but full, and a few more overflow it.
+template <class take_step>
 void write_records(source_keyboard& keyboard, const std::vector<record>& records,
-                   std::size_t per_write, int pause_ms)
+                   std::size_t per_write, int pause_ms, take_step take)
 {
     for (std::size_t first = 0; first < records.size(); first += per_write) {
         std::vector<record> packet;
@@ -230,6 +219,7 @@ void write_records(source_keyboard& keyboard, const std::vector<record>& records
             const timespec pause{0, pause_ms * 1000000L};
             nanosleep(&pause, nullptr);
         }
+        take();
     }
 }
 
@@ -238,6 +228,10 @@ std::string burst(suite_context& suite, const burst_case& row)
     const auto sent = overlapping_keys();
     daemon_fixture daemon(suite.keyboard, suite.daemon, {});
     std::vector<report> reports;
+    const auto take = [&] {
+        for (auto& ready : daemon.reader().take_ready())
+            reports.push_back(std::move(ready.records));
+    };
     std::vector<record> rest = sent;
     if (row.before_stop > 0) {
         const std::vector<record> first(
@@ -247,11 +241,14 @@ std::string burst(suite_context& suite, const burst_case& row)
         for (const auto& r : first)
             packets.push_back({r});
         reports = daemon.round_trip(packets);
-        behind(daemon, [&] { write_records(suite.keyboard, rest, 1, 0); });
+        behind(daemon, [&] { write_records(suite.keyboard, rest, 1, 0, [] {}); });
     } else {
-        write_records(suite.keyboard, rest, row.records_per_write, row.pause_ms);
+        write_records(suite.keyboard, rest, row.records_per_write, row.pause_ms, take);
     }
-    for (auto& r : until_quiet(daemon))
+    // The marker is sent only once the daemon has read all the keyboard
+    // kept for it: into a ring that is still full, the marker's own records
+    // would be dropped like any others, and its release never come back.
+    for (auto& r : settle(daemon))
         reports.push_back(std::move(r));
     for (auto& r : daemon.round_trip({}))
         reports.push_back(std::move(r));

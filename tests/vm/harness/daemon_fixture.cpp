@@ -213,6 +213,24 @@ std::vector<report> wait_for_answer(source_keyboard& keyboard, event_reader& rea
     throw failure("the daemon answered once and then not again");
 }
 
+std::vector<report> settle(daemon_fixture& daemon)
+{
+    std::vector<report> got;
+    const deadline end = after(reply_limit);
+    for (;;) {
+        const bool idle = daemon.process().asleep_in("evdev_read");
+        for (auto& ready : daemon.reader().take_ready())
+            got.push_back(std::move(ready.records));
+        if (idle)
+            return got;
+        if (steady::now() >= end)
+            throw failure("the daemon never went back to its read (" + daemon.process().state() +
+                          ")");
+        if (auto next = daemon.reader().next(after(milliseconds(5))))
+            got.push_back(std::move(next->records));
+    }
+}
+
 std::vector<int> keys_down(daemon_fixture& daemon)
 {
     constexpr unsigned word = 8 * sizeof(unsigned long);

@@ -96,6 +96,12 @@ void make_daemon_nodes(const source_keyboard& keyboard);
 // failure at the start limit, or when the sync key never comes back.
 std::vector<report> wait_for_answer(source_keyboard& keyboard, event_reader& reader);
 
+// Reads the daemon's device until the daemon sleeps in its read: it then
+// has read all the keyboard kept for it, and what it made of that is here,
+// so a marker sent now finds its ring empty. Throws a failure when the
+// daemon is not back in its read within the reply limit.
+std::vector<report> settle(daemon_fixture& daemon);
+
 // The codes down on the daemon's device, as a desktop reads them
 // (EVIOCGKEY on the reader's handle); throws a failure when it cannot.
 std::vector<int> keys_down(daemon_fixture& daemon);

@@ -28,7 +28,7 @@ done
 messages='Could not open uinput.
 Error creating Device
 Error sending Event
-usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--bind KEY=ACTION]... [repeat-rate-hz]
+usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--hold KEY] [--bind KEY=ACTION]... [--mode-led LED] [repeat-rate-hz]
 unknown option: 
 missing value: 
 unknown key: 

@@ -283,8 +283,7 @@ command_line load_settings(int argc, char** argv)
     // The toggle switches modes in every mode, so mouse mode cannot give it
     // another meaning.
     if (bindings[toggle] != binding_default)
-        return stop_with(start_action::usage,
-                         bound_key(argc, argv, toggle, toggle_bound_fault));
+        return stop_with(start_action::usage, bound_key(argc, argv, toggle, toggle_bound_fault));
     // The hold key means mouse mode in every mode, like the toggle.
     if (hold == toggle)
         return stop_with(start_action::usage, whole_word(hold_toggle_fault, hold_text));

@@ -8,7 +8,8 @@ namespace {
 // A motion direction's count is at the index of its bit, which is that of
 // its single-direction binding.
 constexpr int directions = 4;
-static_assert(up_bit == 1 << (binding_up - binding_up) && down_bit == 1 << (binding_down - binding_up) &&
+static_assert(up_bit == 1 << (binding_up - binding_up) &&
+              down_bit == 1 << (binding_down - binding_up) &&
               left_bit == 1 << (binding_left - binding_up) &&
               right_bit == 1 << (binding_right - binding_up));
 
@@ -27,7 +28,8 @@ void count_holder(uint16_t action, int delta)
         holders = static_cast<uint16_t>(holders + delta);
     }
     if (action == binding_slow)
-        emulator_presses.slow_holders = static_cast<uint16_t>(emulator_presses.slow_holders + delta);
+        emulator_presses.slow_holders =
+            static_cast<uint16_t>(emulator_presses.slow_holders + delta);
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 namespace vm {
 namespace {
 
-const std::string usage_line = "usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] "
-                               "[--bind KEY=ACTION]... [repeat-rate-hz]\n";
+const std::string usage_line = "usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--hold KEY] "
+                               "[--bind KEY=ACTION]... [--mode-led LED] [repeat-rate-hz]\n";
 
 struct bad_case {
     const char* name;

@@ -36,6 +36,12 @@ unknown action:
 --bind needs KEY=ACTION: 
 the toggle key cannot be bound: 
 the toggle cannot be left Ctrl: 
+the hold key cannot be bound: 
+the hold key cannot be left Ctrl: 
+the hold key cannot be the toggle: 
+The toggle 
+The hold key 
+ is not a key of keyboard 
 Could not open keyboard 
 Keyboard read failed: 
 Keyboard wait failed: '

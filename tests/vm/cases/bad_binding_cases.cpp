@@ -6,6 +6,7 @@
 // key and the keyboard instead.
 
 #include <algorithm>
+#include <optional>
 
 #include "cases/suite.hpp"
 #include "harness/daemon_fixture.hpp"
@@ -17,10 +18,16 @@ namespace {
 const std::string usage_line = "usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--hold KEY] "
                                "[--bind KEY=ACTION]... [--mode-led LED] [repeat-rate-hz]\n";
 
+// Where the daemon is started: against the suite's keyboard, or, with
+// --keyboard, against a keyboard without KEY_OPTION (a PC's) at this node.
+const std::string pc_keyboard_node = "/dev/input/tavrex-pc-kbd";
+enum class keyboard_used { suite, pc };
+
 struct bad_case {
     const char* name;
     std::vector<std::string> args;
     std::string err; // all of standard error
+    keyboard_used keyboard = keyboard_used::suite;
 };
 
 // The usage line, then the line that names the fault.
@@ -81,6 +88,10 @@ const std::vector<bad_case> bad_table = {
     {"refused: a hold key that the keyboard does not report",
      {"--toggle", "compose", "--hold", "KEY_FN"},
      "The hold key KEY_FN is not a key of keyboard /dev/input/event0\n"},
+    {"refused: the default toggle on a keyboard without Option",
+     {},
+     "The toggle KEY_OPTION is not a key of keyboard " + pc_keyboard_node + "\n",
+     keyboard_used::pc},
 };
 
 // The rows' "no device appeared" means something only if the watch sees a
@@ -101,8 +112,15 @@ std::string watch_sees_a_device(suite_context& suite)
 
 std::string refused(suite_context& suite, const bad_case& row)
 {
+    std::optional<keyboard_beside> pc;
+    std::vector<std::string> args = row.args;
+    if (row.keyboard == keyboard_used::pc) {
+        pc.emplace(suite.keyboard, "Tavrex PC Keyboard", pc_keyboard_node, std::vector<int>{},
+                   false, false);
+        args.insert(args.begin(), {"--keyboard", pc_keyboard_node});
+    }
     device_watch watch;
-    child_process daemon(suite.daemon, row.args);
+    child_process daemon(suite.daemon, args);
     if (!daemon.wait_exit(after(reply_limit)))
         throw failure("the daemon kept running");
     const std::string seen = daemon.how_it_ended() + ", stdout " + quoted(daemon.out()) +
@@ -112,7 +130,7 @@ std::string refused(suite_context& suite, const bad_case& row)
     const auto added = watch.added_input_devices();
     if (std::find(added.begin(), added.end(), daemon_device_name) != added.end())
         throw failure(seen + ", but a device \"" + daemon_device_name + "\" was made");
-    expect_nothing_left(suite.keyboard);
+    expect_nothing_left(pc ? pc->keyboard() : suite.keyboard);
     return seen + ", no device made, keyboard free";
 }
 

@@ -22,9 +22,10 @@ namespace {
 } // namespace
 
 source_keyboard::source_keyboard(const std::string& uinput_path, const std::string& name,
-                                 const std::vector<int>& extra_codes, bool kernel_repeat)
+                                 const std::vector<int>& extra_codes, bool kernel_repeat,
+                                 bool option)
     : uinput_path_(uinput_path), name_(name), extra_codes_(extra_codes),
-      kernel_repeat_(kernel_repeat)
+      kernel_repeat_(kernel_repeat), option_(option)
 {
     plug_in();
 }
@@ -41,7 +42,7 @@ void source_keyboard::plug_in()
     for (int code = 1; code <= 255; ++code)
         if (ioctl(fd_, UI_SET_KEYBIT, code) != 0)
             fail_with_errno("UI_SET_KEYBIT");
-    if (ioctl(fd_, UI_SET_KEYBIT, KEY_OPTION) != 0)
+    if (option_ && ioctl(fd_, UI_SET_KEYBIT, KEY_OPTION) != 0)
         fail_with_errno("UI_SET_KEYBIT");
     for (const int code : extra_codes_)
         if (ioctl(fd_, UI_SET_KEYBIT, code) != 0)
@@ -93,8 +94,8 @@ void source_keyboard::send(const std::vector<record>& packet)
 
 keyboard_beside::keyboard_beside(const source_keyboard& suite_keyboard, const std::string& name,
                                  const std::string& node, const std::vector<int>& extra_codes,
-                                 bool kernel_repeat)
-    : keyboard_(suite_keyboard.uinput_path(), name, extra_codes, kernel_repeat), node_(node)
+                                 bool kernel_repeat, bool option)
+    : keyboard_(suite_keyboard.uinput_path(), name, extra_codes, kernel_repeat, option), node_(node)
 {
     make_char_node(node_, keyboard_.numbers());
 }

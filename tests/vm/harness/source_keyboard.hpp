@@ -25,9 +25,11 @@ public:
     // extra_codes: key codes it reports besides 1 to 255 and KEY_OPTION.
     // kernel_repeat: EV_REP set, so that the input core repeats a held key
     // (input_register_device() turns on its soft autorepeat at its defaults:
-    // after 250 ms, then every 33 ms).
+    // after 250 ms, then every 33 ms). option: false for a keyboard without
+    // KEY_OPTION, as a PC's.
     explicit source_keyboard(const std::string& uinput_path, const std::string& name = default_name,
-                             const std::vector<int>& extra_codes = {}, bool kernel_repeat = false);
+                             const std::vector<int>& extra_codes = {}, bool kernel_repeat = false,
+                             bool option = true);
     ~source_keyboard();
     source_keyboard(const source_keyboard&) = delete;
     source_keyboard& operator=(const source_keyboard&) = delete;
@@ -60,6 +62,7 @@ private:
     std::string name_;
     std::vector<int> extra_codes_;
     bool kernel_repeat_;
+    bool option_;
     int fd_ = -1;
     std::string event_;
     dev_t numbers_ = 0;
@@ -71,7 +74,7 @@ class keyboard_beside {
 public:
     keyboard_beside(const source_keyboard& suite_keyboard, const std::string& name,
                     const std::string& node, const std::vector<int>& extra_codes = {},
-                    bool kernel_repeat = false);
+                    bool kernel_repeat = false, bool option = true);
     ~keyboard_beside();
     keyboard_beside(const keyboard_beside&) = delete;
     keyboard_beside& operator=(const keyboard_beside&) = delete;

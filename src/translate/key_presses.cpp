@@ -17,6 +17,9 @@ static_assert(up_bit == 1 << (binding_up - binding_up) &&
 // motion directions, its wheel direction, or slow.
 void count_holder(uint16_t action, int delta)
 {
+    // A key sent as a code holds nothing.
+    if (action < binding_up)
+        return;
     const int32_t motion = motion_directions(action);
     for (int direction = 0; direction < directions; ++direction) {
         uint16_t& holders = emulator_presses.holders[direction];

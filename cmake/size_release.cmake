@@ -35,7 +35,7 @@ if(TAVREX_SIZE_RELEASE)
         add_test(NAME ${binary}_starts COMMAND ${binary} 0)
         set_tests_properties(${binary}_starts PROPERTIES
             LABELS release
-            PASS_REGULAR_EXPRESSION "^usage: tavrex-mouse \\[--keyboard PATH\\] \\[--toggle KEY\\] \\[--bind KEY=ACTION\\]\\.\\.\\. \\[repeat-rate-hz\\]\n$"
+            PASS_REGULAR_EXPRESSION "^usage: tavrex-mouse \\[--keyboard PATH\\] \\[--toggle KEY\\] \\[--hold KEY\\] \\[--bind KEY=ACTION\\]\\.\\.\\. \\[--mode-led LED\\] \\[repeat-rate-hz\\]\n$"
             TIMEOUT 60)
     endforeach()
     add_test(NAME release_binary_check

@@ -56,9 +56,12 @@ void device_keys::apply(uint16_t code, int32_t value, bool noted, const model_ac
             add_press(r.code, code, false, !noted);
     }
     if (value != 0) {
-        if ((value == 1 || value == 2) && became.what != model_action::kind::key) {
-            const size_t scroll = became.what == model_action::kind::scroll ? directions : 0;
-            direction_holders_[scroll + static_cast<size_t>(became.direction)].set(code);
+        if ((value == 1 || value == 2) && became.what == model_action::kind::scroll)
+            direction_holders_[directions + static_cast<size_t>(became.direction)].set(code);
+        if ((value == 1 || value == 2) && became.what == model_action::kind::motion) {
+            for (size_t direction = 0; direction < directions; ++direction)
+                if ((became.direction & 1 << direction) != 0)
+                    direction_holders_[direction].set(code);
         }
         return;
     }
@@ -84,11 +87,15 @@ void device_keys::apply(uint16_t code, int32_t value, bool noted, const model_ac
 
 void device_keys::check_nothing_left(const step_label& step, const code_set* keyboard,
                                      const code_set* spared, int32_t held_directions,
-                                     int32_t held_scroll) const
+                                     int32_t held_scroll, bool drag_latched) const
 {
     for (const press& p : presses_) {
         // A code that the daemon never noted down is one no resync can
-        // release: the daemon's notes follow only 1 and 2.
+        // release: the daemon's notes follow only 1 and 2. A latched drag
+        // holds the left button past its key's release, up to the next drag
+        // press, a left-button release or the end of mouse mode.
+        if (drag_latched && p.key == BTN_LEFT)
+            continue;
         if (!p.odd && is_up(p.source, keyboard, spared))
             violation(step, "%s is down on the device, pressed by %s, which the keyboard has up",
                       key_name(p.key).c_str(), key_name(p.source).c_str());

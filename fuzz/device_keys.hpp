@@ -25,10 +25,11 @@ public:
     // keyboard has up and that is not spared, and no bit in
     // `held_directions` or `held_scroll` is set unless a key pressed on its
     // direction is still down or spared. With an empty `keyboard`, every
-    // key up: nothing is down on the device and no direction is held.
+    // key up: nothing is down on the device and no direction is held. With
+    // `drag_latched` the left button may be down.
     void check_nothing_left(const step_label& step, const code_set* keyboard,
-                            const code_set* spared, int32_t held_directions,
-                            int32_t held_scroll) const;
+                            const code_set* spared, int32_t held_directions, int32_t held_scroll,
+                            bool drag_latched) const;
 
 private:
     struct press {
@@ -48,8 +49,9 @@ private:
 
     // The presses of keys that are down on the device.
     std::vector<press> presses_;
-    // The keys pressed (1) on each motion direction and each wheel
-    // direction (index 4 + direction), up to their release: a direction's
+    // The keys pressed (1) on each motion direction (both of a diagonal's)
+    // and each wheel direction (index 4 + direction), up to their release:
+    // a direction's
     // bit is theirs to hold, and once they are all up the daemon's to
     // clear.
     code_set direction_holders_[8];

@@ -14,7 +14,10 @@ constexpr uint16_t role_codes[16] = {
 };
 
 constexpr unsigned custom_toggle = 3;
-constexpr unsigned key_actions = 12; // action bytes 12-15 mod 16: key:TARGET
+constexpr unsigned hold_follows = 0x20;
+constexpr unsigned key_actions = 12; // action bytes 12-15 mod 32: key:TARGET
+constexpr unsigned mouse_keys = 16;  // and from 16 on, the actions from up-left
+constexpr unsigned mouse_key_count = 7;
 
 bool bindable(uint16_t code)
 {
@@ -43,14 +46,25 @@ session_setup step_reader::setup()
         if (bindable(toggle) && toggle != KEY_LEFTCTRL)
             s.toggle = toggle;
     }
+    if ((head & hold_follows) != 0) {
+        const uint16_t hold = key_choice();
+        if (bindable(hold) && hold != KEY_LEFTCTRL && hold != s.toggle)
+            s.hold = hold;
+    }
     s.count = head & 7u;
     for (size_t i = 0; i < s.count; ++i) {
         setup_binding& b = s.bindings[i];
         b.key = key_choice();
-        const unsigned action = byte() & 0x0fu;
-        b.action = action >= key_actions ? bound_action::key : static_cast<bound_action>(action);
+        const unsigned action = byte() & 0x1fu;
+        if (action >= mouse_keys)
+            b.action = static_cast<bound_action>(static_cast<unsigned>(bound_action::up_left) +
+                                                 (action - mouse_keys) % mouse_key_count);
+        else if (action >= key_actions)
+            b.action = bound_action::key;
+        else
+            b.action = static_cast<bound_action>(action);
         b.target = b.action == bound_action::key ? key_choice() : 0;
-        b.made = bindable(b.key) && b.key != s.toggle &&
+        b.made = bindable(b.key) && b.key != s.toggle && b.key != s.hold &&
                  (b.action != bound_action::key || bindable(b.target));
     }
     return s;
@@ -94,8 +108,14 @@ bool step_reader::next(step& out, size_t pool_size)
             const uint8_t low = byte();
             out.code = static_cast<uint16_t>(low | byte() << 8);
         } else {
-            const size_t key = (which - 1) % (1 + setup_.count);
-            out.code = key == 0 ? setup_.toggle : setup_.bindings[key - 1].key;
+            const size_t keys = 1 + setup_.count + (setup_.hold != 0 ? 1 : 0);
+            const size_t key = (which - 1) % keys;
+            if (key == 0)
+                out.code = setup_.toggle;
+            else if (key <= setup_.count)
+                out.code = setup_.bindings[key - 1].key;
+            else
+                out.code = setup_.hold;
         }
         out.value = value(op & 3u);
     } else if (op < 0xbf) {

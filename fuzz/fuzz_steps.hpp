@@ -9,19 +9,24 @@
 //
 //   byte 0     bits 0-2: how many bindings follow, 0 to 7; bits 3-4: 3 = a
 //              toggle key follows as a key choice (below), else the toggle
-//              is KEY_OPTION; bits 5-7 are free. A seed of the plain daemon
-//              starts with 00.
-//   a binding  a key choice, then an action byte: its value mod 16 is
+//              is KEY_OPTION; bit 5: a hold key follows as a key choice
+//              (after the toggle's), else there is none; bits 6-7 are free.
+//              A seed of the plain daemon starts with 00.
+//   a binding  a key choice, then an action byte: its value mod 32 is
 //              left-button, right-button, middle-button, up, down, left,
 //              right, scroll-up, scroll-down, scroll-left, scroll-right,
-//              self, and 12-15 key:TARGET with TARGET a key choice after it.
+//              self, 12-15 key:TARGET with TARGET a key choice after it,
+//              and from 16 on, mod 7 from there, up-left, up-right,
+//              down-left, down-right, drag, double-click, slow.
 //
 // A key choice is one byte: below 0x80, role_codes[byte & 15] (see
 // fuzz_steps.cpp), else two more bytes, the code little-endian. A choice
 // the command line would refuse leaves the part out: a toggle of 0, above
-// KEY_MAX or left Ctrl stays KEY_OPTION; a binding of 0 or above KEY_MAX,
-// of the toggle, or to such a target is not made (but its key stays the
-// binding's key for the steps below). A later binding of a key wins.
+// KEY_MAX or left Ctrl stays KEY_OPTION; a hold key of 0, above KEY_MAX,
+// left Ctrl or the toggle is none; a binding of 0 or above KEY_MAX, of the
+// toggle or the hold key, or to such a target is not made (but its key
+// stays the binding's key for the steps below). A later binding of a key
+// wins.
 //
 // Then one opcode byte per step:
 //
@@ -30,8 +35,9 @@
 //              0, 1, 2, or 3 = four more bytes, little-endian
 //   0x40-0x7f  value from bits 0-1 as above; bits 2-5 choose the code:
 //              0 = any code, two more bytes, little-endian; 1 to 15 = a key
-//              of the set-up, (bits 2-5 - 1) mod (1 + bindings): 0 is the
-//              toggle, i the key of the i-th binding
+//              of the set-up, (bits 2-5 - 1) mod (1 + bindings, + 1 with a
+//              hold key): 0 is the toggle, i the key of the i-th binding,
+//              and 1 + bindings the hold key
 //   0x80-0xbe  1 to 63 ticks of the repeat timer
 //   0xbf       a very long hold: the motion counter jumps to 2^32 - 1 minus
 //              the next byte, as after about four billion motion updates
@@ -71,6 +77,13 @@ enum class bound_action {
     scroll_right,
     self,
     key, // key:TARGET
+    up_left,
+    up_right,
+    down_left,
+    down_right,
+    drag,
+    double_click,
+    slow,
 };
 
 struct setup_binding {
@@ -84,7 +97,8 @@ constexpr size_t most_bindings = 7;
 
 struct session_setup {
     uint16_t toggle = KEY_OPTION;
-    size_t count = 0; // bindings read, made or not
+    uint16_t hold = 0; // 0: none
+    size_t count = 0;  // bindings read, made or not
     std::array<setup_binding, most_bindings> bindings{};
 };
 

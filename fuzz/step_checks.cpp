@@ -85,21 +85,36 @@ void check_invariants(const step_label& step, int32_t quit_before)
         violation(step, "mouse_mode is neither 0 nor 1");
     if (quit_before != 0 && s.quit_requested == 0)
         violation(step, "quit_requested was cleared");
+    // Leaving mouse mode lets go of the drag, so nothing can outlast every
+    // key with mouse mode off.
+    if (s.drag_latched != 0 && s.mouse_mode != 1)
+        violation(step, "a drag is latched with mouse mode off");
 }
 
-void check_key_report_shape(const step_label& step, report_kind kind,
+void check_key_report_shape(const step_label& step, const std::vector<report_kind>& kinds,
                             const std::vector<record>& got)
 {
-    const size_t want = kind == report_kind::none ? 0 : kind == report_kind::key ? 2 : 3;
+    size_t want = 0;
+    for (const report_kind kind : kinds)
+        want += kind == report_kind::key ? 2 : 3;
     if (got.size() != want)
         violation(step, "%s for one key record, not %zu records", describe(got).c_str(), want);
     check_ends_with_syn_report(step, got);
-    if (kind == report_kind::motion)
-        check_motion_report(step, got);
-    else if (kind == report_kind::scroll && !is_notch(got, 0))
-        violation(step, "a wheel report not one notch: %s", describe(got).c_str());
-    else if (kind == report_kind::key && got[0].type != EV_KEY)
-        violation(step, "the key's first record is %s, not EV_KEY", describe(got[0]).c_str());
+    size_t at = 0;
+    for (const report_kind kind : kinds) {
+        const size_t size = kind == report_kind::key ? 2 : 3;
+        const std::vector<record> one(got.begin() + static_cast<ptrdiff_t>(at),
+                                      got.begin() + static_cast<ptrdiff_t>(at + size));
+        at += size;
+        if (!is_syn_report(one.back()))
+            violation(step, "a report of %s does not end with SYN_REPORT", describe(got).c_str());
+        if (kind == report_kind::motion)
+            check_motion_report(step, one);
+        else if (kind == report_kind::scroll && !is_notch(one, 0))
+            violation(step, "a wheel report not one notch: %s", describe(one).c_str());
+        else if (kind == report_kind::key && one[0].type != EV_KEY)
+            violation(step, "the key's first record is %s, not EV_KEY", describe(one[0]).c_str());
+    }
 }
 
 void check_tick_report_shape(const step_label& step, int32_t held_before, int32_t scroll_before,
@@ -166,6 +181,12 @@ void check_matches_model(const step_label& step, const std::vector<record>& got,
     const state_record& s = emulator_state;
     if (s.mouse_mode != model.mouse_mode)
         violation(step, "mouse_mode %d, the model says %d", s.mouse_mode, model.mouse_mode);
+    if (s.mode_before_hold != model.mode_before_hold)
+        violation(step, "mode_before_hold %d, the model says %d", s.mode_before_hold,
+                  model.mode_before_hold);
+    if ((s.drag_latched != 0) != model.drag_latched)
+        violation(step, "drag_latched %d, the model says %s", s.drag_latched,
+                  model.drag_latched ? "latched" : "not latched");
     if (s.modifiers != (model.left_ctrl_down ? left_ctrl_bit : 0))
         violation(step, "modifiers %d, the model has left Ctrl %s", s.modifiers,
                   model.left_ctrl_down ? "down" : "up");

@@ -13,11 +13,11 @@
 // is quit_requested before the step: once set, nothing may clear it.
 void check_invariants(const step_label& step, int32_t quit_before);
 
-// A key record yields its own report, of the shape `kind` (the model's
-// report_of before the record): nothing; a key record and SYN_REPORT;
-// REL_Y, REL_X and SYN_REPORT; or one wheel notch, REL_WHEEL or REL_HWHEEL
-// with its high-resolution axis, and SYN_REPORT.
-void check_key_report_shape(const step_label& step, report_kind kind,
+// A key record yields reports of its own, of the shapes `kinds` (the
+// model's reports_of before the record), each closed by its SYN_REPORT: a
+// key record; REL_Y and REL_X; or one wheel notch, REL_WHEEL or REL_HWHEEL
+// with its high-resolution axis. None where `kinds` is empty.
+void check_key_report_shape(const step_label& step, const std::vector<report_kind>& kinds,
                             const std::vector<record>& got);
 
 // A tick yields one whole motion report when a motion direction was held

@@ -45,6 +45,13 @@ uint16_t binding_value(const setup_binding& b)
     case bound_action::scroll_right: return binding_scroll_right;
     case bound_action::self: return b.key;
     case bound_action::key: return b.target;
+    case bound_action::up_left: return binding_up_left;
+    case bound_action::up_right: return binding_up_right;
+    case bound_action::down_left: return binding_down_left;
+    case bound_action::down_right: return binding_down_right;
+    case bound_action::drag: return binding_drag;
+    case bound_action::double_click: return binding_double_click;
+    case bound_action::slow: return binding_slow;
     }
     return b.key;
 }
@@ -56,6 +63,7 @@ const session_setup& start_records(const session_setup& setup)
 {
     reset_records();
     emulator_settings.toggle_key = setup.toggle;
+    emulator_settings.hold_key = setup.hold;
     for (size_t i = 0; i < setup.count; ++i) {
         const setup_binding& b = setup.bindings[i];
         if (b.made)
@@ -99,7 +107,7 @@ private:
     {
         const step_label label{.index = index_, .code = code, .value = value};
         const int32_t quit_before = emulator_state.quit_requested;
-        const report_kind kind = model_.report_of(code, value);
+        const std::vector<report_kind> kind = model_.reports_of(code, value);
         const model_action became = action_before(code);
         // A press (or the first repeat of a key whose press was lost) is
         // noted as it is handled; every later record goes as it.
@@ -154,7 +162,7 @@ private:
         for (const uint16_t code : model_.resync_releases(keyboard_codes, spare_codes)) {
             const step_label release{
                 .index = index_, .resync = true, .released = true, .code = code, .value = 0};
-            const report_kind kind = model_.report_of(code, 0);
+            const std::vector<report_kind> kind = model_.reports_of(code, 0);
             const model_action became = action_before(code);
             const bool noted = model_.pressed_as.contains(code);
             const std::vector<record> want = model_.key(code, 0);
@@ -191,7 +199,8 @@ private:
         emulator_state.uinput_fd = device_.daemon_end;
 
         device_keys_.check_nothing_left(label, keyboard_codes, spare_codes,
-                                        emulator_state.held_directions, emulator_state.held_scroll);
+                                        emulator_state.held_directions, emulator_state.held_scroll,
+                                        emulator_state.drag_latched != 0);
     }
 
     void tick()
@@ -209,11 +218,12 @@ private:
     }
 
     // With every key of the keyboard up, the daemon has let go of all it
-    // pressed: no key or button is down on the device, no motion or wheel
-    // direction is held, so a tick writes nothing, and the pointer is at
-    // rest. Records of a key whose press was never seen follow the mode in
-    // force, and may leave the step of an axis they moved (the model says
-    // which) or a key that only a value other than 0, 1 and 2 pressed.
+    // pressed: no key or button is down on the device (but the left button
+    // of a drag latched in mouse mode), no motion or wheel direction is
+    // held, so a tick writes nothing, and the pointer is at rest. Records
+    // of a key whose press was never seen follow the mode in force, and may
+    // leave the step of an axis they moved (the model says which) or a key
+    // that only a value other than 0, 1 and 2 pressed.
     void check_all_up()
     {
         if (model_.keyboard_down.any())
@@ -221,7 +231,10 @@ private:
         const step_label label{.index = index_, .all_up = true};
         const code_set none;
         const state_record& s = emulator_state;
-        device_keys_.check_nothing_left(label, &none, nullptr, s.held_directions, s.held_scroll);
+        if (s.drag_latched != 0 && s.mouse_mode != 1)
+            violation(label, "every key up, mouse mode off, and a drag latched");
+        device_keys_.check_nothing_left(label, &none, nullptr, s.held_directions, s.held_scroll,
+                                        s.drag_latched != 0);
         if ((s.step_x != 0 && (model_.unseen_steps & 1) == 0) ||
             (s.step_y != 0 && (model_.unseen_steps & 2) == 0))
             violation(label, "the pointer is not at rest");
@@ -235,7 +248,7 @@ private:
     // What the model has a record of `code` become, before the record.
     model_action action_before(uint16_t code) const
     {
-        if (code == model_.toggle || code > KEY_MAX)
+        if (code == model_.toggle || (model_.hold != 0 && code == model_.hold) || code > KEY_MAX)
             return {model_action::kind::key, code, 0};
         return model_.action_of(code);
     }

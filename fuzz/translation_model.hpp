@@ -17,17 +17,20 @@
 // A set of key codes 0 to KEY_MAX.
 using code_set = std::bitset<KEY_MAX + 1>;
 
-// What a key record becomes: a key record of `code`, or a step of pointer
-// motion or a wheel notch in `direction` (0 up, 1 down, 2 left, 3 right).
+// What a key record becomes: a key record of `code`; a step of pointer
+// motion on the directions whose bits `direction` holds (1 << 0 up, 1 << 1
+// down, 1 << 2 left, 1 << 3 right: one for an arrow, two for a diagonal); a
+// wheel notch in `direction` (0 up, 1 down, 2 left, 3 right); the drag
+// latch, a double click, or slow.
 struct model_action {
-    enum class kind { key, motion, scroll } what;
+    enum class kind { key, motion, scroll, drag, double_click, slow } what;
     uint16_t code;
     int direction;
     bool operator==(const model_action&) const = default;
 };
 
-// The shape of what one key record sends.
-enum class report_kind { none, key, motion, scroll };
+// The shape of one report: a key record; REL_Y and REL_X; one wheel notch.
+enum class report_kind { key, motion, scroll };
 
 struct translation_model {
     // The built-in tuning of the daemon.
@@ -37,11 +40,16 @@ struct translation_model {
     explicit translation_model(const session_setup& setup);
 
     uint16_t toggle;
+    uint16_t hold; // 0: none
     // Mouse mode's bindings of the session; every other key follows the
     // built-in table.
     std::map<uint16_t, model_action> bound;
 
     int32_t mouse_mode = 0;
+    // The mode the hold key's release brings back, -1 while it is up.
+    int32_t mode_before_hold = -1;
+    // A drag key's press holds the left button down.
+    bool drag_latched = false;
     bool left_ctrl_down = false;
     int32_t quit_requested = 0;
     int32_t held_directions = 0;
@@ -85,11 +93,27 @@ struct translation_model {
     // the mode in force.
     model_action action_of(uint16_t code) const;
 
-    // The shape of what key(code, value) sends, before it is called.
-    report_kind report_of(uint16_t code, int32_t value) const;
+    // The shapes of the reports that key(code, value) sends, in order,
+    // before it is called.
+    std::vector<report_kind> reports_of(uint16_t code, int32_t value) const;
 
 private:
-    // Whether a key with its press noted is on the motion or wheel
-    // direction of `action`.
-    bool direction_held(const model_action& action) const;
+    // Whether a key with its press noted is on the wheel direction of
+    // `action`.
+    bool scroll_held(const model_action& action) const;
+    // The motion directions (bits) that keys with their press noted are on.
+    int32_t motion_held() const;
+    bool slow_held() const;
+    // A motion record of a key on `directions` (bits): what it holds and
+    // moves, into `r`.
+    std::vector<record> motion_step(int32_t directions, int32_t value, bool unseen,
+                                    std::vector<record>& r);
+    // The motion report of the steps now, slow or along the curve.
+    void push_motion(std::vector<record>& r) const;
+    // Mouse mode on or off; leaving it lets go of the drag latch, whose
+    // release report goes to `r`.
+    void set_mode(int32_t mode, std::vector<record>& r);
+    // What key(code, value) does to the mode, without doing it: the mode
+    // after it, and whether it lets go of a latched drag.
+    bool leaves_mouse_mode(uint16_t code, int32_t value) const;
 };

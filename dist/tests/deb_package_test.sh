@@ -97,7 +97,7 @@ sed 's/^/    /' "$work/lintian"
 # The unpacked daemon runs: a rate of 0 is refused before anything opens.
 "$work/root/usr/sbin/tavrex-mouse" 0 2>"$work/usage"
 check "the packaged daemon runs (usage, status 2)" [ $? -eq 2 ]
-check "the packaged daemon prints its usage" grep -qx 'usage: tavrex-mouse \[--keyboard PATH\] \[--toggle KEY\] \[--bind KEY=ACTION\]\.\.\. \[repeat-rate-hz\]' "$work/usage"
+check "the packaged daemon prints its usage" grep -qx 'usage: tavrex-mouse \[--keyboard PATH\] \[--toggle KEY\] \[--hold KEY\] \[--bind KEY=ACTION\]\.\.\. \[--mode-led LED\] \[repeat-rate-hz\]' "$work/usage"
 "$work/root/usr/sbin/tavrex-mouse" --version >"$work/version"
 check "the packaged daemon's version is the package's" [ "$(cat "$work/version")" = "tavrex-mouse $(field Version)" ]
 

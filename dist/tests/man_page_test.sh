@@ -28,7 +28,7 @@ done
 messages='Could not open uinput.
 Error creating Device
 Error sending Event
-usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--bind KEY=ACTION]... [repeat-rate-hz]
+usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--hold KEY] [--bind KEY=ACTION]... [--mode-led LED] [repeat-rate-hz]
 unknown option: 
 missing value: 
 unknown key: 
@@ -36,6 +36,12 @@ unknown action:
 --bind needs KEY=ACTION: 
 the toggle key cannot be bound: 
 the toggle cannot be left Ctrl: 
+the hold key cannot be bound: 
+the hold key cannot be left Ctrl: 
+the hold key cannot be the toggle: 
+The toggle 
+The hold key 
+ is not a key of keyboard 
 Could not open keyboard 
 Keyboard read failed: 
 Keyboard wait failed: '

@@ -14,6 +14,7 @@ struct settings_record {
     uint32_t accel_divisor = 8;         // pointer motion: updates per multiplier step
     int32_t speed = 3;                  // pointer motion: displacement per step and axis
     int32_t toggle_key = KEY_OPTION;    // switches mouse mode; with left Ctrl, quits
+    int32_t hold_key = 0;               // mouse mode while it is down; 0: none
 };
 
 // Run-time state of the translation. The arrow bits: 1 up, 2 down, 4 left,
@@ -37,6 +38,12 @@ struct state_record {
     // Scroll's (scroll key step and tick): the wheel directions that drive
     // the ticks, bits as the arrows'.
     int32_t held_scroll = 0;
+    // The key translator's: the mode to return to at the hold key's
+    // release, -1 while the hold key is up; and whether a drag key holds
+    // the left button down (1) until its next press, a left-button release
+    // or the end of mouse mode.
+    int32_t mode_before_hold = -1;
+    int32_t drag_latched = 0;
 };
 
 // Mouse mode's key table by code (values in translate/binding.hpp), written
@@ -57,14 +64,17 @@ struct keys_record {
 };
 
 // What each key's press became (values in translate/binding.hpp, never
-// binding_default; 0: no press noted), kept until the key's release, and
-// how many keys are down on each motion and wheel direction (index:
-// binding - binding_up). All zero at start: nothing is down. Written by
-// key_action (translate/key_presses) at presses and releases; read by it
-// and by direction_held, for the key translator.
+// binding_default; 0: no press noted), kept until the key's release, how
+// many keys are down on each motion and wheel direction (index: binding -
+// binding_up of the direction; a diagonal counts on both of its own), and
+// how many slow keys are down. All zero at start: nothing is down. Written
+// by key_action (translate/key_presses) at presses and releases; read by it
+// and by motion_held, scroll_held and slow_held, for the key translator and
+// pointer motion.
 struct presses_record {
     uint16_t became[KEY_MAX + 1];
     uint16_t holders[8];
+    uint16_t slow_holders;
 };
 
 // The one instance of each, constant-initialised so that each holds its

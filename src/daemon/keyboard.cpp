@@ -74,12 +74,12 @@ int open_keyboard(const char* path)
     return fd;
 }
 
-void read_keyboard_keys(int keyboard_fd, key_set& keys)
+bool read_keyboard_keys(int keyboard_fd, key_set& keys)
 {
     // The kernel copies the bits as unsigned long words (handle_eviocgbit,
     // bits_to_user); a handle that is not an evdev node refuses the request
     // and the set stays as it was.
-    ioctl(keyboard_fd, EVIOCGBIT(EV_KEY, sizeof keys.words), keys.words);
+    return ioctl(keyboard_fd, EVIOCGBIT(EV_KEY, sizeof keys.words), keys.words) >= 0;
 }
 
 int read_kernel_key_state(int keyboard_fd, void* bits, size_t size)

@@ -15,9 +15,9 @@
 // the loop.
 int open_keyboard(const char* path);
 
-// The keys the keyboard reports (EVIOCGBIT(EV_KEY)) into `keys`; left
-// clear where the handle is not an evdev node.
-void read_keyboard_keys(int keyboard_fd, key_set& keys);
+// The keys the keyboard reports (EVIOCGBIT(EV_KEY)) into `keys`; false,
+// with `keys` as it was, where the handle is not an evdev node.
+bool read_keyboard_keys(int keyboard_fd, key_set& keys);
 
 // The key-state read: fills `size` bytes at `bits` with the keyboard's key
 // bitmap, as EVIOCGKEY(size) does, in the layout of key_set; returns a

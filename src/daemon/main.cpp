@@ -3,6 +3,7 @@
 #include "daemon/keyboard.hpp"
 #include "daemon/message.hpp"
 #include "daemon/settings.hpp"
+#include "names/key_names.hpp"
 #include "translate/device_keys.hpp"
 #include "vdev/virtual_device.hpp"
 
@@ -29,12 +30,16 @@ constexpr char help_text[] =
     "                   whose name ends in -event-kbd.\n"
     "  --toggle KEY     the key that switches mouse mode instead of Option;\n"
     "                   left Ctrl with it quits.\n"
+    "  --hold KEY       mouse mode while KEY is held down, beside the toggle.\n"
     "  --bind KEY=ACTION\n"
     "                   what KEY does in mouse mode, for as many keys as you\n"
     "                   like (the last --bind of a key wins). ACTION is one of\n"
     "                   left-button, right-button, middle-button;\n"
-    "                   up, down, left, right (move the pointer as an arrow);\n"
+    "                   up, down, left, right (move the pointer as an arrow),\n"
+    "                   up-left, up-right, down-left, down-right (two at once);\n"
     "                   scroll-up, scroll-down, scroll-left, scroll-right;\n"
+    "                   drag (holds the left button down until the next drag);\n"
+    "                   double-click; slow (1 unit a step while held);\n"
     "                   key:NAME (sent as that key); self (stays itself).\n"
     "                   KEY and NAME are kernel key names in any case, with\n"
     "                   or without KEY_ or BTN_ (KEY_RIGHTALT, rightalt,\n"
@@ -46,6 +51,43 @@ constexpr char help_text[] =
     "\n"
     "See tavrex-mouse(8).\n";
 static_assert(KEY_MAX == 767, "the help names the largest code");
+
+// "KEY_MENU", or the code's digits where the kernel's header has no name.
+void print_key(int32_t code)
+{
+    char name[key_name_size];
+    if (!key_name_of(code, name)) {
+        char* digit = name + sizeof name - 1;
+        *digit = '\0';
+        do
+            *--digit = static_cast<char>('0' + code % 10);
+        while ((code /= 10) != 0);
+        print(STDERR_FILENO, digit);
+        return;
+    }
+    print(STDERR_FILENO, name);
+}
+
+// A toggle or hold key that the keyboard does not report could never come:
+// no way into mouse mode, or out by the quit chord. False, with the reason
+// on standard error, for the first such key.
+bool keyboard_sends_the_keys(const char* path, const key_set& keys)
+{
+    const int32_t toggle = emulator_settings.toggle_key;
+    const int32_t hold = emulator_settings.hold_key;
+    const bool toggle_missing = !key_set_has(keys, static_cast<unsigned>(toggle));
+    if (!toggle_missing && (hold == 0 || key_set_has(keys, static_cast<unsigned>(hold))))
+        return true;
+    if (toggle_missing)
+        print(STDERR_FILENO, "The toggle ");
+    else
+        print(STDERR_FILENO, "The hold key ");
+    print_key(toggle_missing ? toggle : hold);
+    print(STDERR_FILENO, " is not a key of keyboard ");
+    print(STDERR_FILENO, path);
+    print(STDERR_FILENO, "\n");
+    return false;
+}
 
 } // namespace
 
@@ -70,8 +112,11 @@ int main(int argc, char** argv)
     keyboard_fd = open_keyboard(command.keyboard_path);
     const int keyboard_error = errno;
     key_set keyboard_keys{};
-    if (keyboard_fd >= 0)
-        read_keyboard_keys(keyboard_fd, keyboard_keys);
+    // Refused like a usage error, before there is a device: the units do not
+    // start again a daemon that ends with status 2.
+    if (keyboard_fd >= 0 && read_keyboard_keys(keyboard_fd, keyboard_keys) &&
+        !keyboard_sends_the_keys(command.keyboard_path, keyboard_keys))
+        return 2;
     key_set device_codes{};
     device_keys(keyboard_keys, device_codes);
     emulator_state.uinput_fd = create_virtual_device(device_codes, wheel_bound());

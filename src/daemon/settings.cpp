@@ -9,7 +9,7 @@
 
 // One line, as the man page's DIAGNOSTICS quotes it and its test finds it.
 // clang-format off
-const char usage_line[] = "usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--bind KEY=ACTION]... [repeat-rate-hz]\n";
+const char usage_line[] = "usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--hold KEY] [--bind KEY=ACTION]... [--mode-led LED] [repeat-rate-hz]\n";
 // clang-format on
 
 namespace {
@@ -24,8 +24,11 @@ constexpr char unknown_action_fault[] = "unknown action: ";
 constexpr char bind_form_fault[] = "--bind needs KEY=ACTION: ";
 constexpr char toggle_bound_fault[] = "the toggle key cannot be bound: ";
 constexpr char toggle_ctrl_fault[] = "the toggle cannot be left Ctrl: ";
+constexpr char hold_bound_fault[] = "the hold key cannot be bound: ";
+constexpr char hold_ctrl_fault[] = "the hold key cannot be left Ctrl: ";
+constexpr char hold_toggle_fault[] = "the hold key cannot be the toggle: ";
 
-enum class option_name { keyboard, toggle, bind, help, version, unknown, no_value };
+enum class option_name { keyboard, toggle, hold, bind, help, version, unknown, no_value };
 
 struct known_option {
     const char* name;
@@ -36,7 +39,7 @@ struct known_option {
 constexpr known_option known_options[] = {
     {"--keyboard", option_name::keyboard, true}, {"--toggle", option_name::toggle, true},
     {"--bind", option_name::bind, true},         {"--help", option_name::help, false},
-    {"--version", option_name::version, false},
+    {"--version", option_name::version, false},  {"--hold", option_name::hold, true},
 };
 
 struct option_word {
@@ -61,6 +64,13 @@ constexpr named_action named_actions[] = {
     {"scroll-down", binding_scroll_down},
     {"scroll-left", binding_scroll_left},
     {"scroll-right", binding_scroll_right},
+    {"up-left", binding_up_left},
+    {"up-right", binding_up_right},
+    {"down-left", binding_down_left},
+    {"down-right", binding_down_right},
+    {"drag", binding_drag},
+    {"double-click", binding_double_click},
+    {"slow", binding_slow},
 };
 constexpr char key_action[] = "key:";
 constexpr size_t key_action_length = sizeof key_action - 1;
@@ -164,19 +174,19 @@ fault read_binding(const char* value, uint16_t (&bindings)[KEY_MAX + 1])
     return {};
 }
 
-// The KEY of the first --bind of `toggle`, once the whole line has been read
-// and found right.
-fault toggle_bound(int argc, char** argv, int32_t toggle)
+// `text` with the KEY of the first --bind of `code`, once the whole line
+// has been read and found right.
+fault bound_key(int argc, char** argv, int32_t code, const char* text)
 {
     for (int i = 1; i < argc; ++i) {
         if (!is_option(argv[i]))
             continue;
         const option_word option = read_option(argc, argv, i);
         const size_t key_length = strcspn(option.text, "=");
-        if (option.which == option_name::bind && key_code(option.text, key_length) == toggle)
-            return {toggle_bound_fault, option.text, key_length};
+        if (option.which == option_name::bind && key_code(option.text, key_length) == code)
+            return {text, option.text, key_length};
     }
-    return {toggle_bound_fault, "", 0};
+    return {text, "", 0};
 }
 
 void set_rate(int32_t rate)
@@ -223,6 +233,8 @@ command_line load_settings(int argc, char** argv)
     const char* keyboard_path = default_keyboard_path;
     const char* rate_text = nullptr;
     int32_t toggle = KEY_OPTION;
+    int32_t hold = 0;
+    const char* hold_text = nullptr;
     // Written to the records only once the whole line is right.
     uint16_t bindings[KEY_MAX + 1] = {};
 
@@ -250,6 +262,15 @@ command_line load_settings(int argc, char** argv)
             if (toggle == KEY_LEFTCTRL)
                 return stop_with(start_action::usage, whole_word(toggle_ctrl_fault, option.text));
             break;
+        case option_name::hold:
+            hold = key_code(option.text, strlen(option.text));
+            hold_text = option.text;
+            if (hold == 0)
+                return stop_with(start_action::usage, whole_word(unknown_key_fault, option.text));
+            // Left Ctrl held is the first half of the quit chord.
+            if (hold == KEY_LEFTCTRL)
+                return stop_with(start_action::usage, whole_word(hold_ctrl_fault, option.text));
+            break;
         case option_name::bind: {
             const fault bad = read_binding(option.text, bindings);
             if (bad.text != nullptr)
@@ -262,7 +283,12 @@ command_line load_settings(int argc, char** argv)
     // The toggle switches modes in every mode, so mouse mode cannot give it
     // another meaning.
     if (bindings[toggle] != binding_default)
-        return stop_with(start_action::usage, toggle_bound(argc, argv, toggle));
+        return stop_with(start_action::usage, bound_key(argc, argv, toggle, toggle_bound_fault));
+    // The hold key means mouse mode in every mode, like the toggle.
+    if (hold == toggle)
+        return stop_with(start_action::usage, whole_word(hold_toggle_fault, hold_text));
+    if (hold != 0 && bindings[hold] != binding_default)
+        return stop_with(start_action::usage, bound_key(argc, argv, hold, hold_bound_fault));
 
     if (rate_text != nullptr) {
         const int32_t rate = parse_rate(rate_text);
@@ -271,6 +297,7 @@ command_line load_settings(int argc, char** argv)
         set_rate(rate);
     }
     emulator_settings.toggle_key = toggle;
+    emulator_settings.hold_key = hold;
     memcpy(emulator_bindings.mouse_key, bindings, sizeof bindings);
     return {start_action::run, keyboard_path, nullptr, nullptr, 0};
 }

@@ -32,26 +32,30 @@ constexpr char default_keyboard_path[] = "/dev/input/event0";
 // The first line of every usage error and of the help.
 extern const char usage_line[];
 
-// Reads `tavrex-mouse [--keyboard PATH] [--toggle KEY] [--bind
+// Reads `tavrex-mouse [--keyboard PATH] [--toggle KEY] [--hold KEY] [--bind
 // KEY=ACTION]... [repeat-rate-hz]`. Only long options exist, in either form
 // (`--keyboard PATH`, `--keyboard=PATH`), before or after the rate, and a
 // name that only begins with one (`--keyboards`) is none; an argument that
 // begins with one `-` is not an option, so `-5` is a negative rate. The
 // first argument that is not an option is the rate; further ones are
 // ignored. Options are read in order and the first `--help`, `--version` or
-// faulty option decides; a later `--keyboard` or `--toggle` wins, as does a
-// later `--bind` of the same key. Then a binding of the toggle key (in
-// whichever order the two came) is a fault, and the rate counts only when
-// all of that is right.
+// faulty option decides; a later `--keyboard`, `--toggle` or `--hold` wins,
+// as does a later `--bind` of the same key. Left Ctrl as the toggle or the
+// hold key is a fault where it is read. Then, in whichever order the
+// options came, a binding of the toggle, a hold key that is the toggle and
+// a binding of the hold key are faults, in that order, and the rate counts
+// only when all of that is right.
 //
 // KEY and NAME are a kernel name of a key or button in any case, with or
 // without its KEY_ or BTN_ prefix (key_code_by_name), or, for a word of
 // digits only, a code from 1 to KEY_MAX. ACTION is left-button,
-// right-button, middle-button, up, down, left, right, scroll-up,
-// scroll-down, scroll-left, scroll-right, key:NAME or self.
+// right-button, middle-button, up, down, left, right, up-left, up-right,
+// down-left, down-right, scroll-up, scroll-down, scroll-left, scroll-right,
+// drag, double-click, slow, key:NAME or self.
 //
 // On `run` it has set repeat_rate_hz and repeat_interval_us (where a rate
-// was given), toggle_key (KEY_OPTION unless --toggle names another) and the
+// was given), toggle_key (KEY_OPTION unless --toggle names another),
+// hold_key (0 unless --hold names one) and the
 // whole of mouse mode's key table (binding_default for each key not
 // bound); on any other action it has changed nothing. A rate of 0, which
 // has no interval, is a usage error.

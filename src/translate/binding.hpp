@@ -15,6 +15,12 @@
 //                         bound to its own code stays itself
 //   binding_up ... binding_scroll_right
 //                         pointer motion or a wheel direction
+//   binding_up_left ... binding_down_right
+//                         pointer motion on two directions at once
+//   binding_drag          latches the left button down, and the next
+//                         press lets it go
+//   binding_double_click  two clicks of the left button
+//   binding_slow          the pointer moves 1 unit a step while it is down
 constexpr uint16_t binding_default = 0;
 constexpr uint16_t binding_up = 0x8000;
 constexpr uint16_t binding_down = 0x8001;
@@ -24,6 +30,13 @@ constexpr uint16_t binding_scroll_up = 0x8004;
 constexpr uint16_t binding_scroll_down = 0x8005;
 constexpr uint16_t binding_scroll_left = 0x8006;
 constexpr uint16_t binding_scroll_right = 0x8007;
+constexpr uint16_t binding_up_left = 0x8008;
+constexpr uint16_t binding_up_right = 0x8009;
+constexpr uint16_t binding_down_left = 0x800a;
+constexpr uint16_t binding_down_right = 0x800b;
+constexpr uint16_t binding_drag = 0x800c;
+constexpr uint16_t binding_double_click = 0x800d;
+constexpr uint16_t binding_slow = 0x800e;
 
 static_assert(KEY_MAX < binding_up, "a sent-as code never reads as motion or scroll");
 
@@ -34,9 +47,25 @@ constexpr int32_t down_bit = 2;
 constexpr int32_t left_bit = 4;
 constexpr int32_t right_bit = 8;
 
+// The motion directions of a binding as bits of held_directions: one for
+// binding_up to binding_right, two for a diagonal, none for any other.
+constexpr int32_t motion_directions(uint16_t binding)
+{
+    switch (binding) {
+    case binding_up: return up_bit;
+    case binding_down: return down_bit;
+    case binding_left: return left_bit;
+    case binding_right: return right_bit;
+    case binding_up_left: return up_bit | left_bit;
+    case binding_up_right: return up_bit | right_bit;
+    case binding_down_left: return down_bit | left_bit;
+    case binding_down_right: return down_bit | right_bit;
+    default: return 0;
+    }
+}
 constexpr bool is_motion(uint16_t binding)
 {
-    return binding >= binding_up && binding <= binding_right;
+    return motion_directions(binding) != 0;
 }
 constexpr bool is_scroll(uint16_t binding)
 {

@@ -25,8 +25,9 @@ void device_keys(const key_set& keyboard, key_set& declared)
     key_set_add(declared, BTN_MIDDLE);
 
     const auto toggle = static_cast<unsigned>(emulator_settings.toggle_key);
+    const auto hold = static_cast<unsigned>(emulator_settings.hold_key);
     for (unsigned code = last_plain_key + 1; code <= KEY_MAX; ++code) {
-        if (key_set_has(keyboard, code) && code != toggle && !in_button_range(code))
+        if (key_set_has(keyboard, code) && code != toggle && code != hold && !in_button_range(code))
             key_set_add(declared, code);
     }
     for (uint16_t code = 0; code <= KEY_MAX; ++code) {

@@ -4,7 +4,7 @@
 
 // The key codes the virtual device declares: every code from 0 to 255 and
 // the three buttons; every code above 255 in `keyboard` (the source
-// keyboard's own) except the toggle key and the button ranges BTN_MISC to
+// keyboard's own) except the toggle and the hold key and the button ranges BTN_MISC to
 // KEY_OK - 1 and BTN_TRIGGER_HAPPY to BTN_TRIGGER_HAPPY40, which would make
 // clients take the device for a joystick, tablet or gamepad; and every
 // code a key is bound to be sent as, whatever its range, but the toggle,

@@ -2,7 +2,9 @@
 
 #include "daemon/emulator_records.hpp"
 #include "translate/binding.hpp"
+#include "translate/buttons.hpp"
 #include "translate/key_presses.hpp"
+#include "translate/mouse_mode.hpp"
 #include "translate/pointer_motion.hpp"
 #include "translate/scroll.hpp"
 #include "vdev/virtual_device.hpp"
@@ -11,6 +13,7 @@ namespace {
 
 constexpr int32_t left_ctrl_bit = 2;
 constexpr int32_t pressed = 1;
+constexpr int32_t released = 0;
 
 void send_key(uint16_t code, int32_t value)
 {
@@ -21,18 +24,45 @@ void send_key(uint16_t code, int32_t value)
 // when that is nothing at all, so that no empty report follows.
 bool send_action(uint16_t action, int32_t value)
 {
-    // A key still down on a direction holds it: the direction is released
-    // with the last of its keys, as one arrow held while either is down.
-    if (value == 0 && direction_held(action))
-        return false;
     if (is_motion(action)) {
-        motion_key_step(action, value);
+        // A key still down on a direction holds it: a direction is released
+        // with the last of its keys, as one arrow held while either is down,
+        // and a diagonal's release lets go of those of its two that no other
+        // key holds.
+        int32_t directions = motion_directions(action);
+        if (value == released)
+            directions &= ~motion_held(directions);
+        if (directions == 0)
+            return false;
+        motion_key_step(directions, value);
         return true;
     }
     if (is_scroll(action))
-        return scroll_key_step(action, value);
+        return !(value == released && scroll_held(action)) && scroll_key_step(action, value);
+    switch (action) {
+    case binding_drag: return drag_key_step(value);
+    case binding_double_click: return double_click_key_step(value);
+    case binding_slow: return false;
+    default: break;
+    }
     send_key(action, value);
+    if (action == BTN_LEFT)
+        left_button_sent(value);
     return true;
+}
+
+// The hold key: mouse mode from its press (or the autorepeat that stands
+// for a lost one) to its release, which brings back the mode before it.
+void hold_key_step(int32_t value)
+{
+    int32_t& before = emulator_state.mode_before_hold;
+    if (value == released && before >= 0) {
+        set_mouse_mode(before);
+        before = -1;
+    } else if ((value == pressed || value == 2) && before < 0) {
+        before = emulator_state.mouse_mode;
+        set_mouse_mode(1);
+    }
 }
 
 } // namespace
@@ -40,20 +70,29 @@ bool send_action(uint16_t action, int32_t value)
 void handle_key(input_event event)
 {
     const int32_t toggle = emulator_settings.toggle_key;
-    // Only a press counts: an autorepeat of left Ctrl clears the bit like a
-    // release, and holding the toggle key switches the mode once.
+    const int32_t hold = emulator_settings.hold_key;
+    // Only the release clears the bit: a left Ctrl held before the toggle
+    // goes on being down through the autorepeats that the kernel sends for
+    // it from a quarter of a second on (input_start_autorepeat, at the
+    // REP_DELAY of the keyboard, 250 ms by default). Holding the toggle key
+    // switches the mode once.
     if (event.code == KEY_LEFTCTRL) {
         if (event.value == pressed)
             emulator_state.modifiers |= left_ctrl_bit;
-        else
+        else if (event.value == released)
             emulator_state.modifiers &= ~left_ctrl_bit;
     } else if (event.code == toggle && event.value == pressed) {
-        // The chord forces mode on so that the flip below always ends it off.
         if (emulator_state.modifiers & left_ctrl_bit) {
             emulator_state.quit_requested = 1;
-            emulator_state.mouse_mode = 1;
+            set_mouse_mode(0);
+        } else {
+            set_mouse_mode(emulator_state.mouse_mode == 1 ? 0 : 1);
         }
-        emulator_state.mouse_mode = emulator_state.mouse_mode == 1 ? 0 : 1;
+    } else if (hold != 0 && event.code == hold) {
+        // Like a toggle other than KEY_OPTION, a key that readers know: none
+        // of its records is sent.
+        hold_key_step(event.value);
+        return;
     }
 
     if (event.code == toggle) {

@@ -2,6 +2,7 @@
 
 #include "daemon/emulator_records.hpp"
 #include "translate/binding.hpp"
+#include "translate/key_presses.hpp"
 #include "translate/scroll.hpp"
 #include "vdev/virtual_device.hpp"
 
@@ -11,12 +12,24 @@
 
 namespace {
 
+// A slow step: 1 unit the way `step` goes, or none.
+int32_t unit_of(int32_t step)
+{
+    return step > 0 ? 1 : (step < 0 ? -1 : 0);
+}
+
 void send_motion()
 {
     const int fd = emulator_state.uinput_fd;
     const int32_t multiplier = emulator_state.accel_multiplier;
-    emit_event(fd, EV_REL, REL_Y, emulator_state.step_y * multiplier);
-    emit_event(fd, EV_REL, REL_X, emulator_state.step_x * multiplier);
+    int32_t y = emulator_state.step_y * multiplier;
+    int32_t x = emulator_state.step_x * multiplier;
+    if (slow_held()) {
+        y = unit_of(emulator_state.step_y);
+        x = unit_of(emulator_state.step_x);
+    }
+    emit_event(fd, EV_REL, REL_Y, y);
+    emit_event(fd, EV_REL, REL_X, x);
 }
 
 // One more step of the held directions, as a whole motion report.
@@ -44,31 +57,20 @@ void motion_tick()
 
 } // namespace
 
-void motion_key_step(uint16_t direction, int32_t value)
+void motion_key_step(int32_t directions, int32_t value)
 {
-    const int32_t speed = emulator_settings.speed;
-    int32_t bit = 0;
-    int32_t signed_speed = 0;
-    int32_t* component = nullptr;
-    switch (direction) {
-    // One line a direction, so the four read as the table they are.
-    // clang-format off
-    case binding_up: bit = up_bit; signed_speed = -speed; component = &emulator_state.step_y; break;
-    case binding_down: bit = down_bit; signed_speed = speed; component = &emulator_state.step_y; break;
-    case binding_left: bit = left_bit; signed_speed = -speed; component = &emulator_state.step_x; break;
-    case binding_right: bit = right_bit; signed_speed = speed; component = &emulator_state.step_x; break;
-    // clang-format on
-    default: return;
-    }
-
-    // The bit follows presses only, while the step follows any non-zero
+    const int32_t speed = value != 0 ? emulator_settings.speed : 0;
+    // The bits follow presses only, while the steps follow any non-zero
     // value: a kernel autorepeat (2) moves the pointer but stops driving
     // the ticks.
     if (value == 1)
-        emulator_state.held_directions |= bit;
+        emulator_state.held_directions |= directions;
     else
-        emulator_state.held_directions &= ~bit;
-    *component = value != 0 ? signed_speed : 0;
+        emulator_state.held_directions &= ~directions;
+    if ((directions & (up_bit | down_bit)) != 0)
+        emulator_state.step_y = (directions & up_bit) != 0 ? -speed : speed;
+    if ((directions & (left_bit | right_bit)) != 0)
+        emulator_state.step_x = (directions & left_bit) != 0 ? -speed : speed;
 
     update_acceleration(emulator_state.step_x, emulator_state.step_y);
     send_motion();
@@ -76,10 +78,12 @@ void motion_key_step(uint16_t direction, int32_t value)
 
 void update_acceleration(int32_t step_x, int32_t step_y)
 {
-    if (emulator_state.held_directions != 0 || step_x != 0 || step_y != 0)
-        ++emulator_state.accel_counter; // wraps to 0 after 2^32 - 1
-    else
+    if (emulator_state.held_directions != 0 || step_x != 0 || step_y != 0) {
+        if (!slow_held())
+            ++emulator_state.accel_counter; // wraps to 0 after 2^32 - 1
+    } else {
         emulator_state.accel_counter = 0;
+    }
     emulator_state.accel_multiplier =
         static_cast<int32_t>(emulator_state.accel_counter / emulator_settings.accel_divisor + 1);
 }

@@ -175,9 +175,32 @@ const chord_case chord_table[] = {
     {"press switches mode off", 1, {}, key(KEY_OPTION, 1), false, 0},
     {"chord quits from normal mode", 0, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 1), false, 1},
     {"chord quits from mouse mode", 1, {key(KEY_LEFTCTRL, 1)}, key(KEY_OPTION, 1), false, 1},
-    {"ctrl autorepeat clears the ctrl bit",
+    // Left Ctrl held longer than the keyboard's repeat delay before the
+    // toggle: its autorepeats keep the bit.
+    {"chord after one ctrl autorepeat quits",
      0,
      {key(KEY_LEFTCTRL, 1), key(KEY_LEFTCTRL, 2)},
+     key(KEY_OPTION, 1),
+     false,
+     1},
+    {"chord after many ctrl autorepeats quits from mouse mode",
+     1,
+     {key(KEY_LEFTCTRL, 1), key(KEY_LEFTCTRL, 2), key(KEY_LEFTCTRL, 2), key(KEY_LEFTCTRL, 2),
+      key(KEY_LEFTCTRL, 2), key(KEY_LEFTCTRL, 2), key(KEY_LEFTCTRL, 2)},
+     key(KEY_OPTION, 1),
+     false,
+     1},
+    {"ctrl released after its autorepeats",
+     0,
+     {key(KEY_LEFTCTRL, 1), key(KEY_LEFTCTRL, 2), key(KEY_LEFTCTRL, 2), key(KEY_LEFTCTRL, 0)},
+     key(KEY_OPTION, 1),
+     true,
+     0},
+    // Only a press sets the bit: a Ctrl held since before start is up for
+    // the chord until it is pressed again.
+    {"a ctrl autorepeat with no press seen sets nothing",
+     0,
+     {key(KEY_LEFTCTRL, 2)},
      key(KEY_OPTION, 1),
      true,
      0},
@@ -323,7 +346,134 @@ TEST_P(bound_keys, send_what_they_are_bound_to)
 INSTANTIATE_TEST_SUITE_P(bindings, bound_keys, ::testing::ValuesIn(bound_table),
                          case_name<bound_case>);
 
+// The keypad's recipe (0 drags, + double-clicks, 5 is the left button, 6
+// moves right) with Caps Lock as the hold key. Every row starts in normal
+// mode; the rows that want mouse mode press the toggle or hold Caps Lock.
+const bound_case mouse_keys_table[] = {
+    // Drag: a latch on the left button.
+    {"drag latches the left button through its release",
+     {},
+     {key(KEY_OPTION, 1), key(KEY_KP0, 1), key(KEY_KP0, 2), key(KEY_KP0, 0)},
+     key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 1)},
+    {"the next drag press lets go, its release sends nothing",
+     {},
+     {key(KEY_OPTION, 1), key(KEY_KP0, 1), key(KEY_KP0, 0), key(KEY_KP0, 1), key(KEY_KP0, 0),
+      key(KEY_KP0, 1)},
+     key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 0) +
+         key_report(BTN_LEFT, 1)},
+    {"drag with motion",
+     {},
+     {key(KEY_OPTION, 1), key(KEY_KP0, 1), key(KEY_KP0, 0), key(KEY_KP6, 1), key(KEY_KP6, 0),
+      key(KEY_KP0, 1)},
+     key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 1) + motion(0, 3) + motion(0, 0) +
+         key_report(BTN_LEFT, 0)},
+    // The click's release lets go of the button, and of the latch: the next
+    // drag press latches again.
+    {"a left-button click ends a drag with the button up",
+     {},
+     {key(KEY_OPTION, 1), key(KEY_KP0, 1), key(KEY_KP0, 0), key(KEY_KP5, 1), key(KEY_KP5, 0),
+      key(KEY_KP0, 1)},
+     key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 1) +
+         key_report(BTN_LEFT, 0) + key_report(BTN_LEFT, 1)},
+    {"the toggle lets go of a drag before it switches off",
+     {},
+     {key(KEY_OPTION, 1), key(KEY_KP0, 1), key(KEY_KP0, 0), key(KEY_OPTION, 1), key(KEY_KP0, 1)},
+     key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 0) +
+         key_report(KEY_OPTION, 1) + key_report(KEY_KP0, 1)},
+    {"the quit chord lets go of a drag",
+     {},
+     {key(KEY_OPTION, 1), key(KEY_KP0, 1), key(KEY_KP0, 0), key(KEY_LEFTCTRL, 1),
+      key(KEY_OPTION, 1)},
+     key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 1) + key_report(KEY_LEFTCTRL, 1) +
+         key_report(BTN_LEFT, 0) + key_report(KEY_OPTION, 1)},
+    // Still down on the drag key after the switch off, a second press
+    // (after a lost release) must not latch where nothing would let go.
+    {"a drag key held across the switch off latches nothing more",
+     {},
+     {key(KEY_OPTION, 1), key(KEY_KP0, 1), key(KEY_OPTION, 1), key(KEY_KP0, 1), key(KEY_KP0, 0),
+      key(KEY_KP0, 1)},
+     key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 0) +
+         key_report(KEY_OPTION, 1) + key_report(KEY_KP0, 1)},
+    {"double-click: four reports at the press, nothing at the repeat and release",
+     {},
+     {key(KEY_OPTION, 1), key(KEY_KPPLUS, 1), key(KEY_KPPLUS, 2), key(KEY_KPPLUS, 0)},
+     key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 0) +
+         key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 0)},
+    {"double-click during a drag ends it",
+     {},
+     {key(KEY_OPTION, 1), key(KEY_KP0, 1), key(KEY_KP0, 0), key(KEY_KPPLUS, 1), key(KEY_KPPLUS, 0),
+      key(KEY_OPTION, 1)},
+     key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 1) +
+         key_report(BTN_LEFT, 0) + key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 0) +
+         key_report(KEY_OPTION, 1)},
+
+    // The hold key: mouse mode while Caps Lock is down, and none of its
+    // records sent.
+    {"hold: mouse mode while held, unseen",
+     {},
+     {key(KEY_CAPSLOCK, 1), key(KEY_KP5, 1), key(KEY_KP5, 0), key(KEY_CAPSLOCK, 2),
+      key(KEY_CAPSLOCK, 0), key(KEY_KP5, 1)},
+     key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 0) + key_report(KEY_KP5, 1)},
+    {"hold: a button pressed inside and released after the hold",
+     {},
+     {key(KEY_CAPSLOCK, 1), key(KEY_KP5, 1), key(KEY_CAPSLOCK, 0), key(KEY_KP5, 0),
+      key(KEY_KP5, 1)},
+     key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 0) + key_report(KEY_KP5, 1)},
+    {"hold: a direction pressed inside and released after the hold stops",
+     {},
+     {key(KEY_CAPSLOCK, 1), key(KEY_KP6, 1), key(KEY_CAPSLOCK, 0), key(KEY_KP6, 0)},
+     motion(0, 3) + motion(0, 0)},
+    {"hold: a key pressed before and released inside the hold stays itself",
+     {},
+     {key(KEY_KP5, 1), key(KEY_CAPSLOCK, 1), key(KEY_KP5, 0), key(KEY_CAPSLOCK, 0)},
+     key_report(KEY_KP5, 1) + key_report(KEY_KP5, 0)},
+    {"hold: from mouse mode, mouse mode stays after the release",
+     {},
+     {key(KEY_OPTION, 1), key(KEY_CAPSLOCK, 1), key(KEY_CAPSLOCK, 0), key(KEY_KP5, 1)},
+     key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 1)},
+    {"hold: the toggle works inside, the release brings back the mode before the press",
+     {},
+     {key(KEY_OPTION, 1), key(KEY_CAPSLOCK, 1), key(KEY_OPTION, 1), key(KEY_KP5, 1),
+      key(KEY_KP5, 0), key(KEY_CAPSLOCK, 0), key(KEY_KP5, 1)},
+     key_report(KEY_OPTION, 1) + key_report(KEY_OPTION, 1) + key_report(KEY_KP5, 1) +
+         key_report(KEY_KP5, 0) + key_report(BTN_LEFT, 1)},
+    {"hold: a first autorepeat stands for a lost press",
+     {},
+     {key(KEY_CAPSLOCK, 2), key(KEY_KP5, 1), key(KEY_KP5, 0), key(KEY_CAPSLOCK, 0),
+      key(KEY_KP5, 1)},
+     key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 0) + key_report(KEY_KP5, 1)},
+    {"hold: a release with no press seen changes nothing",
+     {},
+     {key(KEY_OPTION, 1), key(KEY_CAPSLOCK, 0), key(KEY_KP5, 1)},
+     key_report(KEY_OPTION, 1) + key_report(BTN_LEFT, 1)},
+    {"hold: its release lets go of a drag",
+     {},
+     {key(KEY_CAPSLOCK, 1), key(KEY_KP0, 1), key(KEY_KP0, 0), key(KEY_CAPSLOCK, 0)},
+     key_report(BTN_LEFT, 1) + key_report(BTN_LEFT, 0)},
+};
+
+class mouse_keys : public feeding_fixture, public ::testing::WithParamInterface<bound_case> {};
+
+TEST_P(mouse_keys, send_what_the_keypad_recipe_says)
+{
+    bind_keys(keypad_recipe_bindings);
+    emulator_settings.hold_key = KEY_CAPSLOCK;
+    feed(GetParam().in);
+    EXPECT_EQ(sent(), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(keypad, mouse_keys, ::testing::ValuesIn(mouse_keys_table),
+                         case_name<bound_case>);
+
 using translator_state = feeding_fixture;
+
+TEST_F(translator_state, the_hold_key_with_left_ctrl_does_not_quit)
+{
+    emulator_settings.hold_key = KEY_CAPSLOCK;
+    feed({key(KEY_LEFTCTRL, 1), key(KEY_CAPSLOCK, 1), key(KEY_CAPSLOCK, 0)});
+    EXPECT_EQ(emulator_state.quit_requested, 0);
+    EXPECT_EQ(sent(), key_report(KEY_LEFTCTRL, 1));
+}
 
 TEST_F(translator_state, quit_is_never_cleared_and_later_toggles_still_switch)
 {

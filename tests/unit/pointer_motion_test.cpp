@@ -243,6 +243,78 @@ TEST_P(bound_motion_script, moves_and_scrolls_as_the_bindings_say)
 INSTANTIATE_TEST_SUITE_P(bound, bound_motion_script, ::testing::ValuesIn(bound_motion_table),
                          case_name<motion_case>);
 
+// Scripts with the keypad's recipe (tests/support/bindings.hpp): 7, 9, 1
+// and 3 the diagonals, 8 up, 6 right, . slow; the arrows keep their motion.
+const motion_case keypad_motion_table[] = {
+    {"a diagonal's press moves both axes in one report, and holds both",
+     {key(KEY_KP7, 1), tick(), key(KEY_KP7, 0), tick()},
+     motion(-3, -3) + motion(-3, -3) + motion(0, 0)},
+    {"each diagonal's directions",
+     {key(KEY_KP9, 1), key(KEY_KP9, 0), key(KEY_KP1, 1), key(KEY_KP1, 0), key(KEY_KP3, 1),
+      key(KEY_KP3, 0)},
+     motion(-3, 3) + motion(0, 0) + motion(3, -3) + motion(0, 0) + motion(3, 3) + motion(0, 0)},
+    {"a diagonal grows as two arrows held together do",
+     std::vector<record>{key(KEY_KP3, 1)} + ticks(8) + key(KEY_KP3, 0),
+     repeated(motion(3, 3), 7) + repeated(motion(6, 6), 2) + motion(0, 0)},
+    {"a diagonal's autorepeat moves but stops driving the ticks",
+     {key(KEY_KP9, 1), key(KEY_KP9, 2), tick(), key(KEY_KP9, 0)},
+     motion(-3, 3) + motion(-3, 3) + motion(0, 0)},
+    // Per direction, two keys on it act as one arrow held while either is
+    // down.
+    {"an arrow of one axis beside a diagonal: the diagonal's release leaves it moving",
+     {key(KEY_KP9, 1), key(KEY_UP, 1), key(KEY_KP9, 0), tick(), key(KEY_UP, 0), tick()},
+     motion(-3, 3) + motion(-3, 3) + motion(-3, 0) + motion(-3, 0) + motion(0, 0)},
+    {"the arrow released first: the diagonal still holds both",
+     {key(KEY_UP, 1), key(KEY_KP9, 1), key(KEY_UP, 0), tick(), key(KEY_KP9, 0), tick()},
+     motion(-3, 0) + motion(-3, 3) + motion(-3, 3) + motion(0, 0)},
+    {"an arrow of one axis and a diagonal of the other way: down wins",
+     {key(KEY_KP9, 1), key(KEY_DOWN, 1), tick(), key(KEY_DOWN, 0), tick()},
+     motion(-3, 3) + motion(3, 3) + motion(3, 3) + motion(0, 3) + motion(-3, 3)},
+    // As two arrows: releasing left zeroes x until the next tick, though
+    // the other diagonal holds right.
+    {"two diagonals sharing up",
+     {key(KEY_KP7, 1), key(KEY_KP9, 1), key(KEY_KP7, 0), tick(), key(KEY_KP9, 0)},
+     motion(-3, -3) + motion(-3, 3) + motion(-3, 0) + motion(-3, 3) + motion(0, 0)},
+
+    // Slow: 1 unit a step on each moving axis, and no growth while down.
+    {"slow from the start: every step is 1 unit, none grows",
+     std::vector<record>{key(KEY_KPDOT, 1), key(KEY_RIGHT, 1)} + ticks(10) +
+         std::vector<record>{key(KEY_RIGHT, 0), key(KEY_KPDOT, 0)},
+     repeated(motion(0, 1), 11) + motion(0, 0)},
+    {"slow in the middle of a growing hold, then the curve goes on",
+     std::vector<record>{key(KEY_RIGHT, 1)} + ticks(8) + key(KEY_KPDOT, 1) + ticks(3) +
+         key(KEY_KPDOT, 0) + ticks(7),
+     repeated(motion(0, 3), 7) + repeated(motion(0, 6), 2) + repeated(motion(0, 1), 3) +
+         repeated(motion(0, 6), 6) + motion(0, 9)},
+    {"slow released in the middle: the steps start on the curve where they were",
+     std::vector<record>{key(KEY_KPDOT, 1), key(KEY_RIGHT, 1)} + ticks(4) + key(KEY_KPDOT, 0) +
+         ticks(8),
+     repeated(motion(0, 1), 5) + repeated(motion(0, 3), 7) + motion(0, 6)},
+    {"slow: a kernel autorepeat and a diagonal step 1 unit on each axis",
+     {key(KEY_KPDOT, 1), key(KEY_KP1, 1), key(KEY_KP1, 2), key(KEY_KP1, 0), key(KEY_UP, 1)},
+     motion(1, -1) + motion(1, -1) + motion(0, 0) + motion(-1, 0)},
+    {"slow: motion ending while it is down still rests",
+     std::vector<record>{key(KEY_RIGHT, 1)} + ticks(9) +
+         std::vector<record>{key(KEY_KPDOT, 1), key(KEY_RIGHT, 0), key(KEY_KPDOT, 0),
+                             key(KEY_RIGHT, 1)},
+     repeated(motion(0, 3), 7) + repeated(motion(0, 6), 3) + motion(0, 0) + motion(0, 3)},
+    {"slow alone sends nothing",
+     std::vector<record>{key(KEY_KPDOT, 1), key(KEY_KPDOT, 2)} + ticks(2) + key(KEY_KPDOT, 0),
+     {}},
+};
+
+class keypad_motion_script : public motion_script {};
+
+TEST_P(keypad_motion_script, moves_as_the_keypad_says)
+{
+    bind_keys(keypad_recipe_bindings);
+    play();
+    EXPECT_EQ(sent(), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(keypad, keypad_motion_script, ::testing::ValuesIn(keypad_motion_table),
+                         case_name<motion_case>);
+
 // After about four billion motion updates of one long hold (set here, as
 // no test can wait for them) the count wraps to the first step. The
 // largest step still fits in 32 bits: 3 * (2^32 / 8) = 1610612736.

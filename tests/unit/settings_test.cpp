@@ -41,13 +41,15 @@ struct bound_key {
 // "KEY_SPACE=BTN_LEFT", "KEY_W=up"
 void PrintTo(const bound_key& b, std::ostream* os)
 {
-    constexpr const char* motions[] = {"up",        "down",        "left",        "right",
-                                       "scroll-up", "scroll-down", "scroll-left", "scroll-right"};
+    constexpr const char* actions[] = {"up",        "down",         "left",        "right",
+                                       "scroll-up", "scroll-down",  "scroll-left", "scroll-right",
+                                       "up-left",   "up-right",     "down-left",   "down-right",
+                                       "drag",      "double-click", "slow"};
     *os << key_name(b.key) << "=";
     if (b.binding <= KEY_MAX)
         *os << key_name(b.binding);
-    else if (b.binding >= binding_up && b.binding <= binding_scroll_right)
-        *os << motions[b.binding - binding_up];
+    else if (b.binding >= binding_up && b.binding <= binding_slow)
+        *os << actions[b.binding - binding_up];
     else
         *os << "0x" << std::hex << b.binding << std::dec;
 }
@@ -64,6 +66,7 @@ struct settings_case {
     // On run: the toggle and every key bound (the rest built in).
     int32_t toggle = KEY_OPTION;
     std::vector<bound_key> bound = {};
+    int32_t hold = 0; // on run: the hold key, 0 for none
 };
 
 // Rows of the common shapes: a refused line and its fault, a line that sets
@@ -87,9 +90,18 @@ settings_case bound(const char* name, std::vector<const char*> args, std::vector
     return toggled(name, std::move(args), KEY_OPTION, std::move(keys));
 }
 
+settings_case held(const char* name, std::vector<const char*> args, int32_t hold,
+                   int32_t toggle = KEY_OPTION, std::vector<bound_key> keys = {})
+{
+    settings_case row = toggled(name, std::move(args), toggle, std::move(keys));
+    row.hold = hold;
+    return row;
+}
+
 // What the records hold before each case, so that a case that must change
 // nothing shows it: no row's line gives these.
 constexpr int32_t toggle_before = KEY_F24;
+constexpr int32_t hold_before = KEY_F23;
 constexpr uint16_t binding_before = binding_scroll_right;
 
 // On anything but `run` the defaults (20, 50000), toggle_before and
@@ -305,7 +317,14 @@ const settings_case settings_cases[] = {
                            "--bind", "q=scroll-left",
                            "--bind", "e=scroll-right",
                            "--bind", "z=key:f1",
-                           "--bind", "x=self"},
+                           "--bind", "x=self",
+                           "--bind", "kp7=up-left",
+                           "--bind", "kp9=up-right",
+                           "--bind", "kp1=down-left",
+                           "--bind", "kp3=down-right",
+                           "--bind", "kp0=drag",
+                           "--bind", "kpplus=double-click",
+                           "--bind", "kpdot=slow"},
           {{KEY_Q, binding_scroll_left},
            {KEY_W, binding_up},
            {KEY_E, binding_scroll_right},
@@ -318,7 +337,14 @@ const settings_case settings_cases[] = {
            {KEY_X, KEY_X},
            {KEY_SPACE, BTN_LEFT},
            {KEY_RIGHTCTRL, BTN_MIDDLE},
-           {KEY_RIGHTALT, BTN_RIGHT}}),
+           {KEY_RIGHTALT, BTN_RIGHT},
+           {KEY_KP7, binding_up_left},
+           {KEY_KP9, binding_up_right},
+           {KEY_KP1, binding_down_left},
+           {KEY_KP3, binding_down_right},
+           {KEY_KP0, binding_drag},
+           {KEY_KPPLUS, binding_double_click},
+           {KEY_KPDOT, binding_slow}}),
     bound("key: takes every spelling of a name, and codes",
           {"--bind", "kp1=key:BTN_SIDE", "--bind", "kp2=key:btn_extra", "--bind", "kp3=key:PageUp",
            "--bind", "kp4=key:30", "--bind", "kp5=key:KEY_1"},
@@ -395,6 +421,47 @@ const settings_case settings_cases[] = {
     toggled("only the last toggle counts",
             {"--bind", "compose=left-button", "--toggle", "compose", "--toggle", "menu"}, KEY_MENU,
             {{KEY_COMPOSE, BTN_LEFT}}),
+
+    // The hold key: a key like the toggle, which no --bind may name.
+    held("hold by its kernel name", {"--hold", "KEY_CAPSLOCK"}, KEY_CAPSLOCK),
+    held("hold after =, in any case", {"--hold=CapsLock"}, KEY_CAPSLOCK),
+    held("hold by code", {"--hold", "58"}, KEY_CAPSLOCK),
+    held("the last hold wins", {"--hold", "capslock", "--hold", "rightmeta"}, KEY_RIGHTMETA),
+    held("hold beside a toggle and bindings",
+         {"--bind", "space=left-button", "--hold", "capslock", "--toggle", "compose"}, KEY_CAPSLOCK,
+         KEY_COMPOSE, {{KEY_SPACE, BTN_LEFT}}),
+    held("hold on the default toggle once the toggle moved",
+         {"--toggle", "compose", "--hold", "option"}, KEY_OPTION, KEY_COMPOSE),
+    held("a hold elsewhere frees a key bound before",
+         {"--bind", "capslock=left-button", "--hold", "capslock", "--hold", "rightmeta"},
+         KEY_RIGHTMETA, KEY_OPTION, {{KEY_CAPSLOCK, BTN_LEFT}}),
+    refused("hold of an unknown name", {"--hold", "KEY_FOO"}, "unknown key: KEY_FOO"),
+    refused("hold without a key", {"--hold"}, "missing value: --hold"),
+    refused("hold with an empty key after =", {"--hold="}, "missing value: --hold"),
+    refused("a longer hold", {"--holds", "a"}, "unknown option: --holds"),
+    refused("left Ctrl as the hold key", {"--hold", "leftctrl"},
+            "the hold key cannot be left Ctrl: leftctrl"),
+    refused("the hold key is the default toggle", {"--hold", "KEY_OPTION"},
+            "the hold key cannot be the toggle: KEY_OPTION"),
+    refused("the hold key is the toggle named after it", {"--hold", "127", "--toggle", "compose"},
+            "the hold key cannot be the toggle: 127"),
+    refused("the hold key bound after it", {"--hold", "capslock", "--bind", "CapsLock=slow"},
+            "the hold key cannot be bound: CapsLock"),
+    refused("the hold key bound before it, by code", {"--bind", "58=self", "--hold", "capslock"},
+            "the hold key cannot be bound: 58"),
+    refused("a bound toggle is named before a bound hold key",
+            {"--hold", "a", "--bind", "a=up", "--bind", "option=up"},
+            "the toggle key cannot be bound: option"),
+    refused("a hold key that is the toggle is named before its binding",
+            {"--toggle", "a", "--hold", "KEY_A", "--bind", "b=up"},
+            "the hold key cannot be the toggle: KEY_A"),
+    {"help after a bad hold key decides nothing",
+     {"--hold", "option", "--help"},
+     help,
+     event0,
+     20,
+     50000},
+
     {"a good line with a refused rate changes nothing",
      {"--toggle", "menu", "--bind", "a=up", "0"},
      usage,
@@ -429,6 +496,7 @@ TEST_P(settings_test, arguments_give_action_keyboard_rate_interval_and_bindings)
     const settings_case& c = GetParam();
     emulator_settings = settings_record{};
     emulator_settings.toggle_key = toggle_before;
+    emulator_settings.hold_key = hold_before;
     for (uint16_t& binding : emulator_bindings.mouse_key)
         binding = binding_before;
     std::vector<std::string> storage(c.args.begin(), c.args.end());
@@ -443,12 +511,14 @@ TEST_P(settings_test, arguments_give_action_keyboard_rate_interval_and_bindings)
         ASSERT_NE(got.keyboard_path, nullptr);
         EXPECT_STREQ(got.keyboard_path, c.keyboard);
         EXPECT_EQ(key_name(emulator_settings.toggle_key), key_name(c.toggle));
+        EXPECT_EQ(emulator_settings.hold_key, c.hold) << key_name(emulator_settings.hold_key);
         std::vector<bound_key> want = c.bound;
         std::sort(want.begin(), want.end(),
                   [](const bound_key& a, const bound_key& b) { return a.key < b.key; });
         EXPECT_EQ(bound_keys(), want);
     } else {
         EXPECT_EQ(emulator_settings.toggle_key, toggle_before);
+        EXPECT_EQ(emulator_settings.hold_key, hold_before);
         for (uint16_t binding : emulator_bindings.mouse_key)
             ASSERT_EQ(binding, binding_before) << "a binding changed";
     }

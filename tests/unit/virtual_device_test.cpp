@@ -232,6 +232,7 @@ struct capability_case {
     std::vector<key_binding> bindings;
     std::vector<std::string> above; // declared codes above 255, ascending
     bool wheel;
+    int32_t hold = 0; // the hold key, 0 for none
 };
 
 const std::vector<uint16_t> plain_keyboard = {KEY_ESC,    KEY_A,  KEY_SPACE, KEY_STOPCD, KEY_END,
@@ -299,7 +300,23 @@ const capability_case capability_table[] = {
      {{KEY_STOPCD, KEY_STOPCD}, {KEY_END, KEY_END}, {KEY_PLAYCD, KEY_PLAYCD}},
      {},
      false},
+    {"a hold key above 255 is left out, as the toggle",
+     KEY_OPTION,
+     {KEY_FN, KEY_OK, KEY_OPTION},
+     {},
+     {"KEY_OK"},
+     false,
+     KEY_FN},
     {"a direction declares no wheel", KEY_OPTION, plain_keyboard, {{KEY_K, binding_up}}, {}, false},
+    {"a diagonal, drag, double-click and slow declare nothing more",
+     KEY_OPTION,
+     plain_keyboard,
+     {{KEY_K, binding_up_left},
+      {KEY_J, binding_drag},
+      {KEY_L, binding_double_click},
+      {KEY_H, binding_slow}},
+     {},
+     false},
     {"one key bound to scroll declares the wheels",
      KEY_OPTION,
      plain_keyboard,
@@ -329,6 +346,7 @@ TEST_P(capabilities, declares_the_keys_and_axes)
 {
     const capability_case& c = GetParam();
     emulator_settings.toggle_key = c.toggle;
+    emulator_settings.hold_key = c.hold;
     bind_keys(c.bindings);
     key_set keyboard{};
     for (const uint16_t code : c.keyboard)

@@ -30,6 +30,8 @@ enum class source {
 // KEY_OK (0x160, the first key after BTN_MISC..0x15f), BTN_0 inside that
 // range and BTN_TRIGGER_HAPPY1 inside the gamepads' range.
 const std::vector<int> wide_codes = {KEY_FN, KEY_OK, BTN_0, BTN_TRIGGER_HAPPY1};
+// Where a second keyboard with those codes is, beside the suite's.
+const std::string wide_node = "/dev/input/tavrex-wide-kbd";
 
 enum class wheels { no, yes };
 
@@ -120,27 +122,6 @@ const std::vector<capability_case> capability_table = {
      wheels::no},
 };
 
-// A second source keyboard with the wide codes, at a node of its own that
-// the daemon is given with --keyboard; the node goes with it.
-class wide_keyboard {
-public:
-    explicit wide_keyboard(const source_keyboard& beside)
-        : keyboard_(beside.uinput_path(), "Tavrex Wide Keyboard", wide_codes)
-    {
-        make_char_node(node, keyboard_.numbers());
-    }
-    ~wide_keyboard() { unlink(node); }
-    wide_keyboard(const wide_keyboard&) = delete;
-    wide_keyboard& operator=(const wide_keyboard&) = delete;
-
-    source_keyboard& keyboard() { return keyboard_; }
-
-    static constexpr const char* node = "/dev/input/tavrex-wide-kbd";
-
-private:
-    source_keyboard keyboard_;
-};
-
 // "1-255 BTN_LEFT BTN_RIGHT BTN_MIDDLE KEY_OPTION": ranges to 255, names above.
 std::string key_list(const code_set& codes)
 {
@@ -159,13 +140,14 @@ std::string key_list(const code_set& codes)
 
 std::string check_capabilities(suite_context& suite, const capability_case& row)
 {
-    std::optional<wide_keyboard> wide;
+    std::optional<keyboard_beside> wide;
     source_keyboard* keyboard = &suite.keyboard;
     std::vector<std::string> args = row.args;
     std::string keyboard_path = keyboard_node;
     if (row.keyboard == source::wide) {
-        keyboard = &wide.emplace(suite.keyboard).keyboard();
-        keyboard_path = wide_keyboard::node;
+        keyboard =
+            &wide.emplace(suite.keyboard, "Tavrex Wide Keyboard", wide_node, wide_codes).keyboard();
+        keyboard_path = wide_node;
         args.insert(args.begin(), {"--keyboard", keyboard_path});
     }
     daemon_fixture daemon(*keyboard, suite.daemon, args, readiness::answering, nullptr,

@@ -19,13 +19,16 @@ inline const std::vector<std::string> pc_recipe_args = {"--toggle", "KEY_COMPOSE
                                                         "--bind",   "KEY_PAGEUP=scroll-up",
                                                         "--bind",   "KEY_PAGEDOWN=scroll-down"};
 
-// The command line as a user types it, for a case's line.
-inline std::string pc_recipe_line()
+// The recipe's variant for holding a key instead of switching: mouse mode
+// while Caps Lock is held, and right Shift for slow, precise steps.
+inline constexpr int pc_recipe_hold_key = KEY_CAPSLOCK;
+
+inline std::vector<std::string> pc_recipe_hold_args()
 {
-    std::string line = "tavrex-mouse";
-    for (const auto& word : pc_recipe_args)
-        line += " " + word;
-    return line;
+    std::vector<std::string> args = pc_recipe_args;
+    for (const char* word : {"--bind", "KEY_RIGHTSHIFT=slow", "--hold", "KEY_CAPSLOCK"})
+        args.push_back(word);
+    return args;
 }
 
 } // namespace vm

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cases/pc_recipe.hpp"
+#include "cases/recipe_steps.hpp"
 #include "cases/suite.hpp"
 #include "harness/daemon_fixture.hpp"
 #include "harness/held_key.hpp"
@@ -16,32 +17,6 @@ namespace {
 
 constexpr std::int64_t default_interval_us = 50000;
 constexpr std::int64_t hold_window_us = 1000000;
-
-using packets = std::vector<std::vector<record>>;
-using reports = std::vector<report>;
-
-// One notch of the wheel as the kernel delivers it: the plain and the
-// high-resolution axis in one report, up positive.
-report notch(int sign)
-{
-    return {rel(REL_WHEEL, sign), rel(REL_WHEEL_HI_RES, 120 * sign)};
-}
-
-packets press_release(std::uint16_t code)
-{
-    return {{key(code, 1)}, {key(code, 0)}};
-}
-
-reports seen_press_release(std::uint16_t code)
-{
-    return {{key(code, 1)}, {key(code, 0)}};
-}
-
-struct recipe_step {
-    const char* what;
-    packets sent;
-    reports want;
-};
 
 const std::uint16_t toggle = pc_recipe_toggle;
 
@@ -92,26 +67,6 @@ const std::vector<recipe_step> steps_after_hold = {
      {{key(KEY_SPACE, 1)}, {key(KEY_SPACE, 0)}, {key(KEY_A, 1)}, {key(KEY_A, 0)}}},
 };
 
-// What a reader saw, one line a step, for the log.
-void log_step(const std::string& what, const std::string& seen)
-{
-    std::printf("     | %s: %s\n", what.c_str(), seen.c_str());
-    std::fflush(stdout);
-}
-
-void run_steps(daemon_fixture& daemon, const std::vector<recipe_step>& steps)
-{
-    for (const auto& step : steps) {
-        const auto got = daemon.round_trip(step.sent);
-        log_step(step.what, describe(got));
-        try {
-            expect_reports(got, step.want);
-        } catch (const failure& fault) {
-            throw failure(std::string(step.what) + ": " + fault.what());
-        }
-    }
-}
-
 // Page Down held in mouse mode: a notch on the press, then one a quiet
 // interval, and none after the release.
 std::string held_page_down(daemon_fixture& daemon, source_keyboard& keyboard)
@@ -137,7 +92,7 @@ std::string held_page_down(daemon_fixture& daemon, source_keyboard& keyboard)
 
 std::string pc_recipe(suite_context& suite)
 {
-    log_step("command line", pc_recipe_line());
+    log_step("command line", command_line(pc_recipe_args));
     daemon_fixture daemon(suite.keyboard, suite.daemon, pc_recipe_args);
     daemon.set_toggle(pc_recipe_toggle);
     run_steps(daemon, steps_before_hold);
@@ -152,12 +107,87 @@ std::string pc_recipe(suite_context& suite)
            "; the quit chord ended it with status 0 and removed the device";
 }
 
+const std::uint16_t hold = pc_recipe_hold_key;
+
+// The hold variant, from normal mode. A key pressed in the hold and released
+// after it goes in one packet with the hold's release, so no repeat of the
+// daemon's comes between.
+const std::vector<recipe_step> hold_steps = {
+    {"Caps Lock held: mouse mode, Caps Lock unseen; Space clicks, the right arrow moves",
+     {{key(hold, 1)},
+      {key(KEY_SPACE, 1)},
+      {key(KEY_SPACE, 0)},
+      {key(KEY_RIGHT, 1), key(KEY_RIGHT, 0)},
+      {key(hold, 0)}},
+     {{key(BTN_LEFT, 1)}, {key(BTN_LEFT, 0)}, {rel(REL_X, 3)}}},
+    {"Caps Lock up: normal mode, Space and the right arrow are themselves",
+     {{key(KEY_SPACE, 1)}, {key(KEY_SPACE, 0)}, {key(KEY_RIGHT, 1)}, {key(KEY_RIGHT, 0)}},
+     {{key(KEY_SPACE, 1)}, {key(KEY_SPACE, 0)}, {key(KEY_RIGHT, 1)}, {key(KEY_RIGHT, 0)}}},
+    {"Space pressed in the hold, released after it: the left button's release",
+     {{key(hold, 1)}, {key(KEY_SPACE, 1)}, {key(hold, 0), key(KEY_SPACE, 0)}},
+     {{key(BTN_LEFT, 1)}, {key(BTN_LEFT, 0)}}},
+    {"the right arrow pressed in the hold, released after it: the pointer stops",
+     {{key(hold, 1)}, {key(KEY_RIGHT, 1), key(hold, 0), key(KEY_RIGHT, 0)}},
+     {{rel(REL_X, 3)}}},
+};
+
+const std::vector<recipe_step> hold_steps_after_watch = {
+    {"right Shift held in the hold: the arrows step 1 unit",
+     {{key(hold, 1)},
+      {key(KEY_RIGHTSHIFT, 1), key(KEY_RIGHT, 1), key(KEY_RIGHT, 0), key(KEY_UP, 1), key(KEY_UP, 0),
+       key(KEY_RIGHTSHIFT, 0)},
+      {key(hold, 0)}},
+     {{rel(REL_X, 1)}, {rel(REL_Y, -1)}}},
+    {"the toggle beside the hold: Menu on, a hold and its release leave mouse mode on",
+     {{key(toggle, 1)},
+      {key(toggle, 0)},
+      {key(hold, 1)},
+      {key(hold, 0)},
+      {key(KEY_SPACE, 1)},
+      {key(KEY_SPACE, 0)},
+      {key(toggle, 1)},
+      {key(toggle, 0)}},
+     {{key(BTN_LEFT, 1)}, {key(BTN_LEFT, 0)}}},
+    {"after Menu off: Space is itself",
+     {{key(KEY_SPACE, 1)}, {key(KEY_SPACE, 0)}},
+     {{key(KEY_SPACE, 1)}, {key(KEY_SPACE, 0)}}},
+};
+
+std::string pc_recipe_hold(suite_context& suite)
+{
+    const auto args = pc_recipe_hold_args();
+    log_step("command line", command_line(args));
+    daemon_fixture daemon(suite.keyboard, suite.daemon, args);
+    daemon.set_toggle(pc_recipe_toggle);
+    run_steps(daemon, hold_steps);
+    // A direction the arrow's release left held would move the pointer at
+    // the first quiet interval of mouse mode.
+    suite.keyboard.send({key(hold, 1)});
+    reports moved;
+    const deadline end = after(microseconds(10 * default_interval_us));
+    while (auto next = daemon.reader().next(end))
+        moved.push_back(next->records);
+    const auto after_watch = daemon.round_trip({{key(hold, 0)}});
+    log_step("Caps Lock held again for 10 intervals", describe(moved) + describe(after_watch));
+    if (!moved.empty() || !after_watch.empty())
+        throw failure("the pointer moved on its own: " + describe(moved) + describe(after_watch));
+    run_steps(daemon, hold_steps_after_watch);
+    const auto before_gone = untimed(daemon.quit());
+    log_step("left Ctrl + Menu quits", describe(before_gone) + ", then the device went");
+    expect_reports(before_gone, {{key(KEY_LEFTCTRL, 1)}});
+    expect_nothing_left(suite.keyboard);
+    return "every step as logged; the quit chord ended it with status 0 and removed the device";
+}
+
 } // namespace
 
 void pc_recipe_cases(suite_context& suite)
 {
     suite.run("PC recipe: toggle unseen, arrows move, Space clicks, Page Up/Down scroll, quit",
               [&] { return pc_recipe(suite); });
+    suite.run("PC recipe, hold variant: mouse mode while Caps Lock is held, keys released after "
+              "it follow their press, right Shift slow, the toggle beside it",
+              [&] { return pc_recipe_hold(suite); });
 }
 
 } // namespace vm

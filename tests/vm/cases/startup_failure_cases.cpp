@@ -72,16 +72,16 @@ const std::vector<startup_case> startup_table = {
      breakage::none,
      2,
      "",
-     "usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--bind KEY=ACTION]... "
-     "[repeat-rate-hz]\n"},
+     "usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--hold KEY] [--bind KEY=ACTION]... "
+     "[--mode-led LED] [repeat-rate-hz]\n"},
     {"start-up: a rate that is not a number",
      {"fast"},
      nullptr,
      breakage::none,
      2,
      "",
-     "usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--bind KEY=ACTION]... "
-     "[repeat-rate-hz]\n"},
+     "usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--hold KEY] [--bind KEY=ACTION]... "
+     "[--mode-led LED] [repeat-rate-hz]\n"},
     // event0 is there and is the suite's keyboard, so a daemon that fell
     // back to it would run.
     {"keyboard path: nothing at the path",

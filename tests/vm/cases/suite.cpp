@@ -18,6 +18,7 @@ bool run_suite(const suite_options& options, const std::vector<std::string>& dae
         motion_cases(suite);
         binding_capability_cases(suite);
         pc_recipe_cases(suite);
+        keypad_recipe_cases(suite);
         release_rule_cases(suite);
         lifecycle_cases(suite);
         keyboard_path_cases(suite);

@@ -34,6 +34,7 @@ void key_cases(suite_context& suite);
 void motion_cases(suite_context& suite);
 void binding_capability_cases(suite_context& suite);
 void pc_recipe_cases(suite_context& suite);
+void keypad_recipe_cases(suite_context& suite);
 void release_rule_cases(suite_context& suite);
 void lifecycle_cases(suite_context& suite);
 void keyboard_path_cases(suite_context& suite);

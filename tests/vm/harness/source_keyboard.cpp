@@ -22,8 +22,10 @@ namespace {
 } // namespace
 
 source_keyboard::source_keyboard(const std::string& uinput_path, const std::string& name,
-                                 const std::vector<int>& extra_codes)
-    : uinput_path_(uinput_path), name_(name), extra_codes_(extra_codes)
+                                 const std::vector<int>& extra_codes, bool kernel_repeat,
+                                 bool option)
+    : uinput_path_(uinput_path), name_(name), extra_codes_(extra_codes),
+      kernel_repeat_(kernel_repeat), option_(option)
 {
     plug_in();
 }
@@ -40,11 +42,13 @@ void source_keyboard::plug_in()
     for (int code = 1; code <= 255; ++code)
         if (ioctl(fd_, UI_SET_KEYBIT, code) != 0)
             fail_with_errno("UI_SET_KEYBIT");
-    if (ioctl(fd_, UI_SET_KEYBIT, KEY_OPTION) != 0)
+    if (option_ && ioctl(fd_, UI_SET_KEYBIT, KEY_OPTION) != 0)
         fail_with_errno("UI_SET_KEYBIT");
     for (const int code : extra_codes_)
         if (ioctl(fd_, UI_SET_KEYBIT, code) != 0)
             fail_with_errno("UI_SET_KEYBIT " + std::to_string(code));
+    if (kernel_repeat_ && ioctl(fd_, UI_SET_EVBIT, EV_REP) != 0)
+        fail_with_errno("UI_SET_EVBIT EV_REP");
 
     uinput_setup setup{};
     std::strncpy(setup.name, name_.c_str(), sizeof setup.name - 1);
@@ -86,6 +90,19 @@ void source_keyboard::send(const std::vector<record>& packet)
     const std::size_t bytes = events.size() * sizeof(input_event);
     if (write(fd_, events.data(), bytes) != static_cast<ssize_t>(bytes))
         fail_with_errno("writing to " + name_);
+}
+
+keyboard_beside::keyboard_beside(const source_keyboard& suite_keyboard, const std::string& name,
+                                 const std::string& node, const std::vector<int>& extra_codes,
+                                 bool kernel_repeat, bool option)
+    : keyboard_(suite_keyboard.uinput_path(), name, extra_codes, kernel_repeat, option), node_(node)
+{
+    make_char_node(node_, keyboard_.numbers());
+}
+
+keyboard_beside::~keyboard_beside()
+{
+    unlink(node_.c_str());
 }
 
 } // namespace vm

@@ -4,7 +4,8 @@
 // only repeats are the ones a case sends. The boot cases make two, each
 // under a name of its own, so that a udev rule can give one a path of its
 // own as by-id would. A case may give a keyboard more codes, as a laptop's
-// keyboard reports KEY_FN and a keypad codes above 255.
+// keyboard reports KEY_FN and a keypad codes above 255, or let the kernel
+// repeat a held key as most keyboards' drivers do.
 
 #include <sys/types.h>
 
@@ -22,8 +23,13 @@ public:
     static constexpr const char* default_name = "Tavrex Test Keyboard";
 
     // extra_codes: key codes it reports besides 1 to 255 and KEY_OPTION.
+    // kernel_repeat: EV_REP set, so that the input core repeats a held key
+    // (input_register_device() turns on its soft autorepeat at its defaults:
+    // after 250 ms, then every 33 ms). option: false for a keyboard without
+    // KEY_OPTION, as a PC's.
     explicit source_keyboard(const std::string& uinput_path, const std::string& name = default_name,
-                             const std::vector<int>& extra_codes = {});
+                             const std::vector<int>& extra_codes = {}, bool kernel_repeat = false,
+                             bool option = true);
     ~source_keyboard();
     source_keyboard(const source_keyboard&) = delete;
     source_keyboard& operator=(const source_keyboard&) = delete;
@@ -55,9 +61,30 @@ private:
     std::string uinput_path_;
     std::string name_;
     std::vector<int> extra_codes_;
+    bool kernel_repeat_;
+    bool option_;
     int fd_ = -1;
     std::string event_;
     dev_t numbers_ = 0;
+};
+
+// A second source keyboard beside the suite's, at a node of its own that the
+// daemon is given with --keyboard; the node goes with it.
+class keyboard_beside {
+public:
+    keyboard_beside(const source_keyboard& suite_keyboard, const std::string& name,
+                    const std::string& node, const std::vector<int>& extra_codes = {},
+                    bool kernel_repeat = false, bool option = true);
+    ~keyboard_beside();
+    keyboard_beside(const keyboard_beside&) = delete;
+    keyboard_beside& operator=(const keyboard_beside&) = delete;
+
+    source_keyboard& keyboard() { return keyboard_; }
+    const std::string& node() const { return node_; }
+
+private:
+    source_keyboard keyboard_;
+    std::string node_;
 };
 
 } // namespace vm

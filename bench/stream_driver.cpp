@@ -4,7 +4,7 @@
 // scripted stream into it, reads back what it reports, ends it with the
 // quit chord, and prints one line of key=value counts.
 //
-// usage: bench_driver keys|motion|ticks|idle|idle-mouse AMOUNT -- COMMAND...
+// usage: bench_driver keys|motion|ticks|idle|idle-mouse|lights AMOUNT -- COMMAND...
 //   keys N        N key records, each its own batch with the scan code and
 //                 the report end a keyboard sends along
 //   motion N      mouse mode, then N autorepeats of the right arrow, each a
@@ -12,6 +12,9 @@
 //   ticks MS      mouse mode, the right arrow held MS milliseconds
 //   idle MS       wake-ups of the command over MS milliseconds of silence
 //   idle-mouse MS the same in mouse mode with nothing held
+//   lights N      N changes of Caps Lock given back on the device's handle,
+//                 as uinput gives back what a reader sets, each awaited on
+//                 the keyboard (run the loop with --lights)
 
 #include "common/drain.hpp"
 #include "common/records.hpp"
@@ -25,6 +28,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/input.h>
+#include <poll.h>
 #include <string_view>
 #include <sys/wait.h>
 #include <thread>
@@ -46,6 +50,7 @@ long batches_sent = 0;
 long key_records_sent = 0;
 long key_reports = 0;
 long motion_reports = 0;
+long light_reports = 0;
 bool report_has_motion = false;
 
 [[noreturn]] void fail(const char* what)
@@ -166,6 +171,21 @@ void mouse_mode_on()
     receive(2);
 }
 
+// One LED change given back on the device's handle, and the report it
+// becomes on the keyboard's.
+void pass_light(int32_t value)
+{
+    if (!send_batch(device_out, {{EV_LED, LED_CAPSL, value}}))
+        fail("the device socket refused a light");
+    pollfd watch{keyboard_in, POLLIN, 0};
+    if (poll(&watch, 1, record_timeout_ms) != 1)
+        fail("the keyboard got no light");
+    const std::vector<record> got = drain(keyboard_in);
+    if (got != std::vector<record>{{EV_LED, LED_CAPSL, value}, syn()})
+        fail("the keyboard got another light than the one given back");
+    ++light_reports;
+}
+
 // Wake-ups over `ms` once the loop has handled a batch and gone back to
 // waiting.
 double wakeups_per_second(long ms)
@@ -183,8 +203,8 @@ double wakeups_per_second(long ms)
 int main(int argc, char** argv)
 {
     if (argc < 5 || std::string_view(argv[3]) != "--") {
-        fprintf(stderr,
-                "usage: bench_driver keys|motion|ticks|idle|idle-mouse AMOUNT -- COMMAND...\n");
+        fprintf(stderr, "usage: bench_driver keys|motion|ticks|idle|idle-mouse|lights AMOUNT -- "
+                        "COMMAND...\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -217,6 +237,9 @@ int main(int argc, char** argv)
         play({key(KEY_A, 1), syn()});
         receive(2);
         wakeups = wakeups_per_second(amount);
+    } else if (scenario == "lights") {
+        for (long i = 0; i < amount; ++i)
+            pass_light(static_cast<int32_t>(i % 2 == 0));
     } else {
         fail("unknown scenario");
     }
@@ -226,9 +249,9 @@ int main(int argc, char** argv)
     int status = 0;
     if (waitpid(command_pid, &status, 0) != command_pid)
         fail("lost the command");
-    printf("batches=%ld key_records=%ld key_reports=%ld motion_reports=%ld wakeups_per_s=%.2f "
-           "status=%d\n",
-           batches_sent, key_records_sent, key_reports, motion_reports, wakeups,
+    printf("batches=%ld key_records=%ld key_reports=%ld motion_reports=%ld light_reports=%ld "
+           "wakeups_per_s=%.2f status=%d\n",
+           batches_sent, key_records_sent, key_reports, motion_reports, light_reports, wakeups,
            WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     return 0;
 }

@@ -1,8 +1,9 @@
 # cmake -DBINARY=<file> -DREADELF=<readelf> [-DBUDGET=<bytes>] -P check_release_binary.cmake
 #
-# The dynamic release binary must need the C library alone (a libstdc++ or
-# libgcc_s on the list means a C++ runtime feature or a helper crept in,
-# which a small device may not have) and, where a budget is set, fit in it.
+# A release binary must need the C library alone (a libstdc++ or libgcc_s on
+# the list means a C++ runtime feature or a helper crept in, which a small
+# device may not have; a static one needs nothing) and, where a budget is
+# set, fit in it.
 file(SIZE "${BINARY}" size)
 message(STATUS "${BINARY}: ${size} bytes")
 if(NOT BUDGET STREQUAL "" AND size GREATER BUDGET)

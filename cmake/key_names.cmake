@@ -1,14 +1,15 @@
-# tavrex_key_names: the kernel's names of key and button codes, for the
-# product's command line and the tests' printers alike. The table is
-# generated: the tree's compiler, with the tree's flags and sysroot,
+# tavrex_key_names: the kernel's names of key and button codes and of LEDs,
+# for the product's command line and the tests' printers alike. The tables
+# are generated: the tree's compiler, with the tree's flags and sysroot,
 # preprocesses cmake/key_names_input.cpp, so a cross tree takes the names
-# of its own linux/input-event-codes.h, and generate_key_names.cmake turns
-# the definitions into a source. The depfile makes a changed header
-# generate the table again.
+# of its own linux/input-event-codes.h, and generate_key_names.cmake and
+# generate_led_names.cmake turn the definitions into sources. The depfile
+# makes a changed header generate the tables again.
 
 set(key_names_dir ${CMAKE_BINARY_DIR}/key_names)
 set(key_names_defines ${key_names_dir}/input_definitions.h)
 set(key_names_source ${key_names_dir}/key_name_table.cpp)
+set(led_names_source ${key_names_dir}/led_name_table.cpp)
 file(MAKE_DIRECTORY ${key_names_dir})
 
 separate_arguments(key_names_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
@@ -34,6 +35,14 @@ add_custom_command(OUTPUT ${key_names_source}
     COMMENT "Generating the table of key names"
     VERBATIM)
 
-add_library(tavrex_key_names STATIC src/names/key_names.cpp ${key_names_source})
+add_custom_command(OUTPUT ${led_names_source}
+    COMMAND ${CMAKE_COMMAND} -DDEFINES=${key_names_defines} -DOUTPUT=${led_names_source}
+        -P ${CMAKE_CURRENT_LIST_DIR}/generate_led_names.cmake
+    DEPENDS ${key_names_defines} ${CMAKE_CURRENT_LIST_DIR}/generate_led_names.cmake
+    COMMENT "Generating the table of LED names"
+    VERBATIM)
+
+add_library(tavrex_key_names STATIC src/names/key_names.cpp ${key_names_source}
+    src/names/led_names.cpp ${led_names_source})
 target_include_directories(tavrex_key_names PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tavrex_key_names PRIVATE tavrex_product)

@@ -9,6 +9,7 @@
 
 option(TAVREX_SIZE_RELEASE "Build tavrex-mouse for size and add tavrex-mouse-static" OFF)
 set(TAVREX_SIZE_BUDGET "" CACHE STRING "Largest file size in bytes allowed for the dynamic tavrex-mouse (empty: none)")
+set(TAVREX_STATIC_SIZE_BUDGET "" CACHE STRING "Largest file size in bytes allowed for tavrex-mouse-static (empty: none)")
 
 # Warnings that a toolchain's C library headers raise in our code, which
 # the toolchain file names; they follow, and so override, our own.
@@ -45,4 +46,11 @@ if(TAVREX_SIZE_RELEASE)
             -DBUDGET=${TAVREX_SIZE_BUDGET}
             -P ${CMAKE_CURRENT_LIST_DIR}/check_release_binary.cmake)
     set_tests_properties(release_binary_check PROPERTIES LABELS release TIMEOUT 60)
+    add_test(NAME release_static_binary_check
+        COMMAND ${CMAKE_COMMAND}
+            -DBINARY=$<TARGET_FILE:tavrex-mouse-static>
+            -DREADELF=${CMAKE_READELF}
+            -DBUDGET=${TAVREX_STATIC_SIZE_BUDGET}
+            -P ${CMAKE_CURRENT_LIST_DIR}/check_release_binary.cmake)
+    set_tests_properties(release_static_binary_check PROPERTIES LABELS release TIMEOUT 60)
 endif()

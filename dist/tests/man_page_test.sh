@@ -39,9 +39,12 @@ the toggle cannot be left Ctrl:
 the hold key cannot be bound: 
 the hold key cannot be left Ctrl: 
 the hold key cannot be the toggle: 
+unknown LED: 
 The toggle 
 The hold key 
  is not a key of keyboard 
+The mode LED 
+ is not an LED of keyboard 
 Could not open keyboard 
 Keyboard read failed: 
 Keyboard wait failed: '

@@ -33,11 +33,11 @@ check "tavrex-mouse@.service starts the installed daemon on its instance's path"
 
 # The sandbox is written twice; apart from the keyboard's node it must not
 # drift between the two.
-sandbox() { sed -n '/^# The sandbox/,/^\[Install\]/p' "$1" | sed -e 's#^DeviceAllow=/dev/input/event0 r$#DeviceAllow=KEYBOARD r#' -e 's#^DeviceAllow=%f r$#DeviceAllow=KEYBOARD r#'; }
+sandbox() { sed -n '/^# The sandbox/,/^\[Install\]/p' "$1" | sed -e 's#^DeviceAllow=/dev/input/event0 rw$#DeviceAllow=KEYBOARD rw#' -e 's#^DeviceAllow=%f rw$#DeviceAllow=KEYBOARD rw#'; }
 sandbox "$units/tavrex-mouse.service" >"$work/sandbox.plain"
 sandbox "$units/tavrex-mouse@.service" >"$work/sandbox.template"
 check "both units carry the same sandbox" \
-    sh -c '[ -s "$1" ] && grep -q "^DeviceAllow=KEYBOARD r$" "$1" && diff -u "$1" "$2"' - "$work/sandbox.plain" "$work/sandbox.template"
+    sh -c '[ -s "$1" ] && grep -q "^DeviceAllow=KEYBOARD rw$" "$1" && diff -u "$1" "$2"' - "$work/sandbox.plain" "$work/sandbox.template"
 
 # The sandbox's settings themselves, not only the score they earn: a
 # setting dropped from both units may still leave the exposure under the
@@ -45,8 +45,8 @@ check "both units carry the same sandbox" \
 # the unit (no later line undoes one); the score is checked further down.
 cat >"$work/sandbox.want" <<'SANDBOX'
 DevicePolicy=closed
-DeviceAllow=KEYBOARD r
-DeviceAllow=/dev/uinput w
+DeviceAllow=KEYBOARD rw
+DeviceAllow=/dev/uinput rw
 CapabilityBoundingSet=
 AmbientCapabilities=
 NoNewPrivileges=yes
@@ -82,7 +82,7 @@ SystemCallErrorNumber=EPERM
 SANDBOX
 directives=$(sed 's/=.*//' "$work/sandbox.want" | sort -u | tr '\n' '|')
 for unit in tavrex-mouse.service tavrex-mouse@.service; do
-    sed -e 's#^DeviceAllow=/dev/input/event0 r$#DeviceAllow=KEYBOARD r#' -e 's#^DeviceAllow=%f r$#DeviceAllow=KEYBOARD r#' \
+    sed -e 's#^DeviceAllow=/dev/input/event0 rw$#DeviceAllow=KEYBOARD rw#' -e 's#^DeviceAllow=%f rw$#DeviceAllow=KEYBOARD rw#' \
         "$units/$unit" | grep -E "^(${directives%|})=" | sort >"$work/sandbox.$unit"
     sort "$work/sandbox.want" | diff -u - "$work/sandbox.$unit" >"$work/sandbox.$unit.diff"
     check "$unit: every setting of the sandbox is there, once, with its value" [ ! -s "$work/sandbox.$unit.diff" ]
@@ -124,7 +124,7 @@ for case in "tavrex-mouse.service /dev/input/event0" "$instance $keyboard"; do
     check "$unit: exposure ${exposure:-unknown} is at most $highest_exposure" \
         awk -v got="${exposure:-99}" -v most="$highest_exposure" 'BEGIN { exit !(got <= most) }'
     devices=$(printf '%s\n' "$report" | grep '^✗ DeviceAllow=' | sed 's/.*devices: //' | grep -o '[^ ]*:[rwm][rwm]*' | sort | tr '\n' ' ')
-    want=$(printf '%s\n' char-rtc:r /dev/uinput:w "$node:r" | sort | tr '\n' ' ')
+    want=$(printf '%s\n' char-rtc:r /dev/uinput:rw "$node:rw" | sort | tr '\n' ' ')
     check "$unit: the devices allowed are the keyboard, uinput and (read-only) the clock" [ "$devices" = "$want" ]
     [ "$devices" = "$want" ] || printf '%s\n' "$report" | grep -v '^✓'
 done

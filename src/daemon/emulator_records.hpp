@@ -15,6 +15,7 @@ struct settings_record {
     int32_t speed = 3;                  // pointer motion: displacement per step and axis
     int32_t toggle_key = KEY_OPTION;    // switches mouse mode; with left Ctrl, quits
     int32_t hold_key = 0;               // mouse mode while it is down; 0: none
+    int32_t mode_led = -1;              // the keyboard's LED that shows mouse mode; -1: none
 };
 
 // Run-time state of the translation. The arrow bits: 1 up, 2 down, 4 left,
@@ -44,6 +45,12 @@ struct state_record {
     // or the end of mouse mode.
     int32_t mode_before_hold = -1;
     int32_t drag_latched = 0;
+    // The LEDs the device declares (bit n: LED code n), whose changes the
+    // uinput handle gives back: set by main, read by the event loop and the
+    // lights.
+    uint32_t device_leds = 0;
+    // What the mode LED shows (0, 1; -1: not yet written): the lights'.
+    int32_t mode_shown = -1;
 };
 
 // Mouse mode's key table by code (values in translate/binding.hpp), written

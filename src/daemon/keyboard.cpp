@@ -65,7 +65,14 @@ using ioctl_request_type = ioctl_request<decltype(&ioctl)>::type;
 
 int open_keyboard(const char* path)
 {
-    const int fd = open(path, O_RDONLY);
+    // Writing is for the lights: while the daemon holds the grab, the kernel
+    // takes LED records from the grabbing handle alone (input_inject_event).
+    // Where writing is refused (a sandbox that lets the node be read only,
+    // a node that is not writable) the keys still pass, and the lights stay
+    // as they are.
+    int fd = open(path, O_RDWR);
+    if (fd < 0)
+        fd = open(path, O_RDONLY);
     if (fd >= FD_SETSIZE) {
         close(fd);
         errno = EMFILE;

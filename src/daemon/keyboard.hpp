@@ -9,9 +9,10 @@
 #include <cstddef>
 #include <linux/input.h>
 
-// Opens the keyboard node at `path` for blocking reads. Returns the handle,
-// or -1 with errno set; a handle that select cannot watch (FD_SETSIZE or
-// above) is refused like a failed open, with EMFILE, so it never reaches
+// Opens the keyboard node at `path` for blocking reads, and for writes
+// where it may, else for reading only. Returns the handle, or -1 with errno
+// set by the read-only open; a handle that select cannot watch (FD_SETSIZE
+// or above) is refused like a failed open, with EMFILE, so it never reaches
 // the loop.
 int open_keyboard(const char* path);
 

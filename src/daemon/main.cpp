@@ -1,9 +1,11 @@
 #include "daemon/emulator_records.hpp"
 #include "daemon/event_loop.hpp"
 #include "daemon/keyboard.hpp"
+#include "daemon/lights.hpp"
 #include "daemon/message.hpp"
 #include "daemon/settings.hpp"
 #include "names/key_names.hpp"
+#include "names/led_names.hpp"
 #include "translate/device_keys.hpp"
 #include "vdev/virtual_device.hpp"
 
@@ -44,6 +46,9 @@ constexpr char help_text[] =
     "                   KEY and NAME are kernel key names in any case, with\n"
     "                   or without KEY_ or BTN_ (KEY_RIGHTALT, rightalt,\n"
     "                   btn_side), or codes from 1 to 767.\n"
+    "  --mode-led LED   the keyboard's LED that is lit while mouse mode is on:\n"
+    "                   capslock, numlock, scrolllock, or a kernel LED name in\n"
+    "                   any case, with or without LED_ (LED_SCROLLL, compose).\n"
     "  repeat-rate-hz   pointer steps per second of a held arrow: default 20,\n"
     "                   at most 100; a negative rate leaves it to the keyboard's\n"
     "                   own repeat.\n"
@@ -89,6 +94,23 @@ bool keyboard_sends_the_keys(const char* path, const key_set& keys)
     return false;
 }
 
+// The LED of --mode-led, where one is named, must be one that the keyboard
+// reports. False, with the reason on standard error, when it is not.
+bool keyboard_shows_the_mode_led(const char* path, uint32_t leds)
+{
+    const int32_t led = emulator_settings.mode_led;
+    if (led < 0 || (leds & led_bit(led)) != 0)
+        return true;
+    char name[led_name_size];
+    led_name_of(led, name);
+    print(STDERR_FILENO, "The mode LED ");
+    print(STDERR_FILENO, name);
+    print(STDERR_FILENO, " is not an LED of keyboard ");
+    print(STDERR_FILENO, path);
+    print(STDERR_FILENO, "\n");
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,14 +134,23 @@ int main(int argc, char** argv)
     keyboard_fd = open_keyboard(command.keyboard_path);
     const int keyboard_error = errno;
     key_set keyboard_keys{};
+    uint32_t keyboard_leds = 0;
     // Refused like a usage error, before there is a device: the units do not
     // start again a daemon that ends with status 2.
-    if (keyboard_fd >= 0 && read_keyboard_keys(keyboard_fd, keyboard_keys) &&
-        !keyboard_sends_the_keys(command.keyboard_path, keyboard_keys))
-        return 2;
+    if (keyboard_fd >= 0 && read_keyboard_keys(keyboard_fd, keyboard_keys)) {
+        if (!keyboard_sends_the_keys(command.keyboard_path, keyboard_keys))
+            return 2;
+        keyboard_leds = read_keyboard_leds(keyboard_fd);
+        if (!keyboard_shows_the_mode_led(command.keyboard_path, keyboard_leds))
+            return 2;
+    }
+    // The mode LED is the daemon's alone: not declared, no reader can set it.
+    if (emulator_settings.mode_led >= 0)
+        keyboard_leds &= ~led_bit(emulator_settings.mode_led);
     key_set device_codes{};
     device_keys(keyboard_keys, device_codes);
-    emulator_state.uinput_fd = create_virtual_device(device_codes, wheel_bound());
+    emulator_state.uinput_fd = create_virtual_device(device_codes, wheel_bound(), keyboard_leds);
+    emulator_state.device_leds = keyboard_leds;
 
     if (keyboard_fd < 0) {
         print(STDERR_FILENO, "Could not open keyboard ");

@@ -2,6 +2,7 @@
 
 #include "daemon/emulator_records.hpp"
 #include "names/key_names.hpp"
+#include "names/led_names.hpp"
 #include "translate/binding.hpp"
 
 #include <cstring>
@@ -27,8 +28,9 @@ constexpr char toggle_ctrl_fault[] = "the toggle cannot be left Ctrl: ";
 constexpr char hold_bound_fault[] = "the hold key cannot be bound: ";
 constexpr char hold_ctrl_fault[] = "the hold key cannot be left Ctrl: ";
 constexpr char hold_toggle_fault[] = "the hold key cannot be the toggle: ";
+constexpr char unknown_led_fault[] = "unknown LED: ";
 
-enum class option_name { keyboard, toggle, hold, bind, help, version, unknown, no_value };
+enum class option_name { keyboard, toggle, hold, bind, help, version, unknown, no_value, mode_led };
 
 struct known_option {
     const char* name;
@@ -40,6 +42,7 @@ constexpr known_option known_options[] = {
     {"--keyboard", option_name::keyboard, true}, {"--toggle", option_name::toggle, true},
     {"--bind", option_name::bind, true},         {"--help", option_name::help, false},
     {"--version", option_name::version, false},  {"--hold", option_name::hold, true},
+    {"--mode-led", option_name::mode_led, true},
 };
 
 struct option_word {
@@ -235,6 +238,7 @@ command_line load_settings(int argc, char** argv)
     int32_t toggle = KEY_OPTION;
     int32_t hold = 0;
     const char* hold_text = nullptr;
+    int32_t mode_led = -1;
     // Written to the records only once the whole line is right.
     uint16_t bindings[KEY_MAX + 1] = {};
 
@@ -277,6 +281,11 @@ command_line load_settings(int argc, char** argv)
                 return stop_with(start_action::usage, bad);
             break;
         }
+        case option_name::mode_led:
+            mode_led = led_code_by_name(option.text, strlen(option.text));
+            if (mode_led < 0)
+                return stop_with(start_action::usage, whole_word(unknown_led_fault, option.text));
+            break;
         }
     }
 
@@ -298,6 +307,7 @@ command_line load_settings(int argc, char** argv)
     }
     emulator_settings.toggle_key = toggle;
     emulator_settings.hold_key = hold;
+    emulator_settings.mode_led = mode_led;
     memcpy(emulator_bindings.mouse_key, bindings, sizeof bindings);
     return {start_action::run, keyboard_path, nullptr, nullptr, 0};
 }

@@ -33,32 +33,35 @@ constexpr char default_keyboard_path[] = "/dev/input/event0";
 extern const char usage_line[];
 
 // Reads `tavrex-mouse [--keyboard PATH] [--toggle KEY] [--hold KEY] [--bind
-// KEY=ACTION]... [repeat-rate-hz]`. Only long options exist, in either form
-// (`--keyboard PATH`, `--keyboard=PATH`), before or after the rate, and a
-// name that only begins with one (`--keyboards`) is none; an argument that
-// begins with one `-` is not an option, so `-5` is a negative rate. The
-// first argument that is not an option is the rate; further ones are
-// ignored. Options are read in order and the first `--help`, `--version` or
-// faulty option decides; a later `--keyboard`, `--toggle` or `--hold` wins,
-// as does a later `--bind` of the same key. Left Ctrl as the toggle or the
-// hold key is a fault where it is read. Then, in whichever order the
-// options came, a binding of the toggle, a hold key that is the toggle and
-// a binding of the hold key are faults, in that order, and the rate counts
-// only when all of that is right.
+// KEY=ACTION]... [--mode-led LED] [repeat-rate-hz]`. Only long options
+// exist, in either form (`--keyboard PATH`, `--keyboard=PATH`), before or
+// after the rate, and a name that only begins with one (`--keyboards`) is
+// none; an argument that begins with one `-` is not an option, so `-5` is a
+// negative rate. The first argument that is not an option is the rate;
+// further ones are ignored. Options are read in order and the first
+// `--help`, `--version` or faulty option decides; a later `--keyboard`,
+// `--toggle`, `--hold` or `--mode-led` wins, as does a later `--bind` of
+// the same key. Left Ctrl as the toggle or the hold key is a fault where it
+// is read. Then, in whichever order the options came, a binding of the
+// toggle, a hold key that is the toggle and a binding of the hold key are
+// faults, in that order, and the rate counts only when all of that is
+// right.
 //
 // KEY and NAME are a kernel name of a key or button in any case, with or
 // without its KEY_ or BTN_ prefix (key_code_by_name), or, for a word of
 // digits only, a code from 1 to KEY_MAX. ACTION is left-button,
 // right-button, middle-button, up, down, left, right, up-left, up-right,
 // down-left, down-right, scroll-up, scroll-down, scroll-left, scroll-right,
-// drag, double-click, slow, key:NAME or self.
+// drag, double-click, slow, key:NAME or self. LED is a kernel name of an
+// LED in any case, with or without its LED_ prefix, or capslock, numlock or
+// scrolllock (led_code_by_name).
 //
 // On `run` it has set repeat_rate_hz and repeat_interval_us (where a rate
 // was given), toggle_key (KEY_OPTION unless --toggle names another),
-// hold_key (0 unless --hold names one) and the
-// whole of mouse mode's key table (binding_default for each key not
-// bound); on any other action it has changed nothing. A rate of 0, which
-// has no interval, is a usage error.
+// hold_key (0 unless --hold names one), mode_led (-1 unless --mode-led
+// names one) and the whole of mouse mode's key table (binding_default for
+// each key not bound); on any other action it has changed nothing. A rate
+// of 0, which has no interval, is a usage error.
 command_line load_settings(int argc, char** argv);
 
 // Writes the usage error of `command` to fd: the usage line, then, where

@@ -1,6 +1,7 @@
 #include "names/key_names.hpp"
 
 #include "names/key_name_table.hpp"
+#include "names/letters.hpp"
 
 namespace {
 
@@ -47,25 +48,6 @@ bool read_entry(table_entry& entry)
         entry.name[entry.length++] = key_name_alphabet[s];
         ++entry.next;
     }
-    return true;
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Whether the `length` characters at `text` are `lower_case` in any case.
-bool same_letters(const char* text, const char* lower_case, size_t length)
-{
-    for (size_t i = 0; i < length; ++i)
-        if (lower(text[i]) != lower_case[i])
-            return false;
     return true;
 }
 

@@ -6,9 +6,7 @@
 #include "translate/scroll.hpp"
 #include "vdev/virtual_device.hpp"
 
-#include <cerrno>
 #include <linux/input.h>
-#include <sys/select.h>
 
 namespace {
 
@@ -94,26 +92,4 @@ void repeat_tick()
     // The wheel's notch goes as a report of its own, after the motion's,
     // which stays the three records it always was.
     scroll_tick();
-}
-
-wait_result mouse_mode_wait(int keyboard_fd)
-{
-    // select may change both the set and the limit, so each wait builds them
-    // afresh and is given the whole interval. Linux takes 1000000 in the
-    // microseconds field as one second.
-    timeval limit{};
-    limit.tv_usec = emulator_settings.repeat_interval_us;
-    timeval* limit_or_none = emulator_settings.repeat_interval_us != 0 ? &limit : nullptr;
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(keyboard_fd, &readable);
-
-    const int result = select(keyboard_fd + 1, &readable, nullptr, nullptr, limit_or_none);
-    if (result < 0)
-        return errno == EINTR ? wait_result::pass_done : wait_result::failed;
-    if (result == 0) {
-        repeat_tick();
-        return wait_result::pass_done;
-    }
-    return wait_result::read_now;
 }

@@ -20,10 +20,3 @@ void update_acceleration(int32_t step_x, int32_t step_y);
 // more notch of the held wheel directions as a report of its own (see
 // scroll_tick); nothing for what is not held.
 void repeat_tick();
-
-enum class wait_result { read_now, pass_done, failed };
-
-// Mouse mode's wait for keyboard input, which doubles as the repeat timer:
-// a whole interval without input runs repeat_tick. `failed` leaves errno
-// set from select; an interrupted wait is `pass_done`.
-wait_result mouse_mode_wait(int keyboard_fd);

@@ -22,7 +22,7 @@ constexpr char device_name[] = "Tavrex Mouse Emulator";
 // it took, and only UI_DEV_CREATE decides whether there is a device.
 // The keys go in ascending order, so with the built-in table and a keyboard
 // of codes up to 255 the requests are codes 0 to 255, then the buttons.
-void request_capabilities(int fd, const key_set& keys, bool wheels)
+void request_capabilities(int fd, const key_set& keys, bool wheels, uint32_t leds)
 {
     ioctl(fd, UI_SET_EVBIT, EV_KEY);
     ioctl(fd, UI_SET_EVBIT, EV_REL);
@@ -38,18 +38,31 @@ void request_capabilities(int fd, const key_set& keys, bool wheels)
         if (key_set_has(keys, code))
             ioctl(fd, UI_SET_KEYBIT, code);
     }
+    if (leds != 0)
+        ioctl(fd, UI_SET_EVBIT, EV_LED);
+    for (unsigned code = 0; code <= LED_MAX; ++code) {
+        if ((leds & (uint32_t{1} << code)) != 0)
+            ioctl(fd, UI_SET_LEDBIT, code);
+    }
 }
 
 } // namespace
 
-int create_virtual_device(const key_set& keys, bool wheels)
+int create_virtual_device(const key_set& keys, bool wheels, uint32_t& leds)
 {
-    return create_virtual_device_at(uinput_path, keys, wheels);
+    return create_virtual_device_at(uinput_path, keys, wheels, leds);
 }
 
-int create_virtual_device_at(const char* path, const key_set& keys, bool wheels)
+int create_virtual_device_at(const char* path, const key_set& keys, bool wheels, uint32_t& leds)
 {
-    const int fd = open(path, O_WRONLY);
+    // The LED records that readers write come back through reads of this
+    // handle (uinput_read); a device without LEDs has nothing to give back,
+    // and one whose handle cannot be read would keep them.
+    int fd = leds != 0 ? open(path, O_RDWR) : -1;
+    if (fd < 0) {
+        leds = 0;
+        fd = open(path, O_WRONLY);
+    }
     if (fd < 0) {
         print(STDOUT_FILENO, "Could not open uinput.\n");
         exit(1);
@@ -62,7 +75,7 @@ int create_virtual_device_at(const char* path, const key_set& keys, bool wheels)
     description.id.bustype = BUS_USB;
     description.id.version = 4;
 
-    request_capabilities(fd, keys, wheels);
+    request_capabilities(fd, keys, wheels, leds);
     [[maybe_unused]] const ssize_t written = write(fd, &description, sizeof description);
 
     if (ioctl(fd, UI_DEV_CREATE) < 0) {

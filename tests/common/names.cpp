@@ -1,6 +1,7 @@
 #include "names.hpp"
 
 #include "names/key_names.hpp"
+#include "names/led_names.hpp"
 
 #include <array>
 #include <utility>
@@ -47,6 +48,14 @@ std::string key_name(int code)
     return std::to_string(code);
 }
 
+std::string led_name(int code)
+{
+    char name[led_name_size];
+    if (led_name_of(code, name))
+        return name;
+    return std::to_string(code);
+}
+
 std::string describe(const record& r)
 {
     std::string code;
@@ -55,6 +64,7 @@ std::string describe(const record& r)
     case EV_REL: code = lookup(rel_names, r.code); break;
     case EV_SYN: code = lookup(syn_names, r.code); break;
     case EV_MSC: code = lookup(msc_names, r.code); break;
+    case EV_LED: code = led_name(r.code); break;
     default: code = std::to_string(r.code); break;
     }
     return lookup(type_names, r.type) + " " + code + " " + std::to_string(r.value);

@@ -67,6 +67,8 @@ struct settings_case {
     int32_t toggle = KEY_OPTION;
     std::vector<bound_key> bound = {};
     int32_t hold = 0; // on run: the hold key, 0 for none
+    // On run: the LED that shows mouse mode, -1 for none.
+    int32_t mode_led = -1;
 };
 
 // Rows of the common shapes: a refused line and its fault, a line that sets
@@ -98,14 +100,23 @@ settings_case held(const char* name, std::vector<const char*> args, int32_t hold
     return row;
 }
 
+settings_case mode_led(const char* name, std::vector<const char*> args, int32_t led,
+                       int32_t toggle = KEY_OPTION, std::vector<bound_key> bound = {})
+{
+    settings_case row = toggled(name, std::move(args), toggle, std::move(bound));
+    row.mode_led = led;
+    return row;
+}
+
 // What the records hold before each case, so that a case that must change
 // nothing shows it: no row's line gives these.
 constexpr int32_t toggle_before = KEY_F24;
 constexpr int32_t hold_before = KEY_F23;
 constexpr uint16_t binding_before = binding_scroll_right;
+constexpr int32_t mode_led_before = LED_CHARGING;
 
-// On anything but `run` the defaults (20, 50000), toggle_before and
-// binding_before must stand.
+// On anything but `run` the defaults (20, 50000), toggle_before,
+// hold_before, binding_before and mode_led_before must stand.
 const settings_case settings_cases[] = {
     {"no argument keeps the defaults", {}, run, event0, 20, 50000},
     {"20 is the default rate", {"20"}, run, event0, 20, 50000},
@@ -468,6 +479,40 @@ const settings_case settings_cases[] = {
      event0,
      20,
      50000},
+
+    // The mode LED: the kernel's names in any case, with or without LED_,
+    // and the lock lights by their LED class names.
+    mode_led("mode LED by its kernel name", {"--mode-led", "LED_SCROLLL"}, LED_SCROLLL),
+    mode_led("mode LED without the prefix", {"--mode-led", "scrolll"}, LED_SCROLLL),
+    mode_led("mode LED in mixed case after =", {"--mode-led=Led_CapsL"}, LED_CAPSL),
+    mode_led("mode LED code 0", {"--mode-led", "numl"}, LED_NUML),
+    mode_led("mode LED by a lock's class name", {"--mode-led", "capslock"}, LED_CAPSL),
+    mode_led("mode LED numlock", {"--mode-led", "NumLock"}, LED_NUML),
+    mode_led("mode LED scrolllock", {"--mode-led", "scrolllock"}, LED_SCROLLL),
+    mode_led("mode LED beyond the locks", {"--mode-led", "LED_CHARGING"}, LED_CHARGING),
+    mode_led("the last mode LED wins", {"--mode-led", "kana", "--mode-led", "compose"},
+             LED_COMPOSE),
+    mode_led("mode LED beside the other options",
+             {"--toggle", "compose", "--mode-led", "mail", "--bind", "a=up"}, LED_MAIL, KEY_COMPOSE,
+             {{KEY_A, binding_up}}),
+    refused("an unknown mode LED", {"--mode-led", "LED_NOSUCH"}, "unknown LED: LED_NOSUCH"),
+    refused("a key name is no LED", {"--mode-led", "KEY_CAPSLOCK"}, "unknown LED: KEY_CAPSLOCK"),
+    refused("a class name takes no LED_", {"--mode-led", "LED_capslock"},
+            "unknown LED: LED_capslock"),
+    refused("the bound of the LEDs is no LED", {"--mode-led", "LED_MAX"}, "unknown LED: LED_MAX"),
+    refused("the count of the LEDs is no LED", {"--mode-led", "led_cnt"}, "unknown LED: led_cnt"),
+    refused("the LED prefix alone", {"--mode-led", "LED_"}, "unknown LED: LED_"),
+    refused("an LED code is no name", {"--mode-led", "1"}, "unknown LED: 1"),
+    refused("mode LED without a name", {"--mode-led"}, "missing value: --mode-led"),
+    refused("mode LED with an empty name", {"--mode-led="}, "missing value: --mode-led"),
+    refused("an unknown mode LED before a good line",
+            {"--mode-led", "capslocks", "--toggle", "compose"}, "unknown LED: capslocks"),
+    {"a good mode LED with a refused rate changes nothing",
+     {"--mode-led", "capsl", "0"},
+     usage,
+     event0,
+     20,
+     50000},
 };
 
 // The keys that mouse mode's table binds.
@@ -497,6 +542,7 @@ TEST_P(settings_test, arguments_give_action_keyboard_rate_interval_and_bindings)
     emulator_settings = settings_record{};
     emulator_settings.toggle_key = toggle_before;
     emulator_settings.hold_key = hold_before;
+    emulator_settings.mode_led = mode_led_before;
     for (uint16_t& binding : emulator_bindings.mouse_key)
         binding = binding_before;
     std::vector<std::string> storage(c.args.begin(), c.args.end());
@@ -516,9 +562,11 @@ TEST_P(settings_test, arguments_give_action_keyboard_rate_interval_and_bindings)
         std::sort(want.begin(), want.end(),
                   [](const bound_key& a, const bound_key& b) { return a.key < b.key; });
         EXPECT_EQ(bound_keys(), want);
+        EXPECT_EQ(emulator_settings.mode_led, c.mode_led);
     } else {
         EXPECT_EQ(emulator_settings.toggle_key, toggle_before);
         EXPECT_EQ(emulator_settings.hold_key, hold_before);
+        EXPECT_EQ(emulator_settings.mode_led, mode_led_before);
         for (uint16_t binding : emulator_bindings.mouse_key)
             ASSERT_EQ(binding, binding_before) << "a binding changed";
     }

@@ -51,6 +51,7 @@ TEST(names, read_like_an_evtest_log)
     EXPECT_EQ(describe(key(BTN_LEFT, 1)), "EV_KEY BTN_LEFT 1");
     EXPECT_EQ(describe(msc(30)), "EV_MSC MSC_SCAN 30");
     EXPECT_EQ(describe(syn()), "EV_SYN SYN_REPORT 0");
+    EXPECT_EQ(describe(record{EV_LED, LED_CAPSL, 1}), "EV_LED LED_CAPSL 1");
     EXPECT_EQ(describe(key(0x2ff, 0)), "EV_KEY 767 0"); // no name: the number
     EXPECT_EQ(describe(report{rel(REL_Y, -3), rel(REL_X, 3)}), "[EV_REL REL_Y -3, EV_REL REL_X 3]");
     EXPECT_EQ(describe(std::vector<report>{}), "nothing");

@@ -192,7 +192,8 @@ TEST_P(create_device, reports_and_exits_1)
             close(fd);
             if (c.node == node_kind::dev_null)
                 close(STDIN_FILENO);
-            create_virtual_device_at(path.c_str(), key_set{}, false);
+            uint32_t no_leds = 0;
+            create_virtual_device_at(path.c_str(), key_set{}, false, no_leds);
         },
         ::testing::ExitedWithCode(1), c.error_regex);
     EXPECT_EQ(file_text(out), c.out);

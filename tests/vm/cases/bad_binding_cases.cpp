@@ -80,8 +80,11 @@ const std::vector<bad_case> bad_table = {
     {"bad input: --hold of a bound key",
      {"--bind", "KEY_CAPSLOCK=slow", "--hold", "KEY_CAPSLOCK"},
      usage_error("the hold key cannot be bound: KEY_CAPSLOCK")},
+    {"bad input: an unknown mode LED",
+     {"--mode-led", "capslok"},
+     usage_error("unknown LED: capslok")},
     // The suite's keyboard reports every code from 1 to 255 and KEY_OPTION,
-    // and no KEY_FN.
+    // and no KEY_FN and no LED.
     {"refused: a toggle that the keyboard does not report",
      {"--toggle", "fn"},
      "The toggle KEY_FN is not a key of keyboard /dev/input/event0\n"},
@@ -92,6 +95,9 @@ const std::vector<bad_case> bad_table = {
      {},
      "The toggle KEY_OPTION is not a key of keyboard " + pc_keyboard_node + "\n",
      keyboard_used::pc},
+    {"refused: a mode LED that the keyboard does not report",
+     {"--mode-led", "capslock"},
+     "The mode LED LED_CAPSL is not an LED of keyboard /dev/input/event0\n"},
 };
 
 // The rows' "no device appeared" means something only if the watch sees a

@@ -8,7 +8,6 @@
 // key: target.
 
 #include <linux/input.h>
-#include <unistd.h>
 
 #include <optional>
 

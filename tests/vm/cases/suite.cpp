@@ -24,6 +24,7 @@ bool run_suite(const suite_options& options, const std::vector<std::string>& dae
         keyboard_path_cases(suite);
         burst_cases(suite);
         resync_cases(suite);
+        light_cases(suite);
         // Last before the start-up failures: two of them unplug the source
         // keyboard, and the cases after them run on a new one.
         fault_cases(suite);

@@ -43,5 +43,6 @@ void resync_cases(suite_context& suite);
 void fault_cases(suite_context& suite);
 void startup_failure_cases(suite_context& suite);
 void bad_binding_cases(suite_context& suite);
+void light_cases(suite_context& suite);
 
 } // namespace vm

@@ -91,7 +91,8 @@ const char* const rule_case =
     "client: the package's udev rule tags the keyboard for systemd, not the daemon's device";
 const char* const seat_case = "client: libinput adds it on seat0 as a keyboard and a pointer";
 const char* const capabilities_case =
-    "client: evtest lists its keys, the three buttons, REL_X and REL_Y, and no wheel";
+    "client: evtest lists its keys, the three buttons, REL_X and REL_Y, the keyboard's LEDs, and "
+    "no wheel";
 const char* const scroll_method_case =
     "client: libinput scrolls it by the middle button, as for every mouse without a wheel";
 const char* const quit_case =
@@ -163,8 +164,12 @@ void default_client_cases(client_context& client)
         const std::set<int> keys =
             capabilities.count(EV_KEY) ? capabilities.at(EV_KEY) : std::set<int>{};
         std::string wrong;
-        if (types != std::set<int>{EV_SYN, EV_KEY, EV_REL})
-            wrong = "event types other than EV_SYN, EV_KEY and EV_REL; ";
+        if (types != std::set<int>{EV_SYN, EV_KEY, EV_REL, EV_LED})
+            wrong = "event types other than EV_SYN, EV_KEY, EV_REL and EV_LED; ";
+        // The keyboard's own lights, and nothing else of it.
+        if (!capabilities.count(EV_LED) ||
+            capabilities.at(EV_LED) != std::set<int>{LED_NUML, LED_CAPSL, LED_SCROLLL})
+            wrong += "LEDs other than the keyboard's three lock lights; ";
         if (!capabilities.count(EV_REL) || capabilities.at(EV_REL) != std::set<int>{REL_X, REL_Y})
             wrong += "relative axes other than REL_X and REL_Y; ";
         std::vector<std::string> missing;
@@ -178,7 +183,8 @@ void default_client_cases(client_context& client)
             wrong += "no " + in_words(missing) + "; ";
         if (!wrong.empty())
             throw failure(wrong + "evtest printed " + quoted(session->evtest_header()));
-        return std::to_string(keys.size()) + " keys and buttons, REL_X and REL_Y";
+        return std::to_string(keys.size()) +
+               " keys and buttons, REL_X and REL_Y, the LEDs LED_NUML LED_CAPSL LED_SCROLLL";
     });
 
     client.run(scroll_method_case, [&] {

@@ -29,7 +29,8 @@ void request(int fd, unsigned long what, int bit, const char* name)
 
 real_keyboard::real_keyboard(const std::string& uinput_path, const std::string& name) : name_(name)
 {
-    fd_ = open(uinput_path.c_str(), O_WRONLY | O_CLOEXEC);
+    // Read-write: what reaches its lights comes back on this handle.
+    fd_ = open(uinput_path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0)
         fail_with_errno("open " + uinput_path);
     request(fd_, UI_SET_EVBIT, EV_KEY, "UI_SET_EVBIT EV_KEY");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness/failure.hpp"
+#include "harness/keyboard_lights.hpp"
 
 namespace vm {
 
@@ -32,6 +33,14 @@ public:
     void press(std::uint16_t code) { send({{code, 1}}); }
     void release(std::uint16_t code) { send({{code, 0}}); }
     void tap(std::uint16_t code) { send({{code, 1}, {code, 0}}); }
+
+    // The LED records that reach it, as harness/keyboard_lights.hpp reads
+    // them from its uinput handle.
+    std::vector<light_record> lights_until(int code, int value, deadline end)
+    {
+        return vm::lights_until(fd_, name_, code, value, end);
+    }
+    std::vector<light_record> lights_by(deadline end) { return vm::lights_by(fd_, name_, end); }
 
     // "event3"
     const std::string& event() const { return event_; }

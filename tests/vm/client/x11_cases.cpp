@@ -2,7 +2,8 @@
 // libinput input driver, which adds the daemon's device through udev as on
 // a desktop and applies the package's input-class snippet to it, and the
 // pointer's position as a client reads it (xdotool), moving by exactly the
-// daemon's steps.
+// daemon's steps; and the keyboard's Caps Lock light, which the server sets
+// through libinput on the daemon's device.
 
 #include <linux/input.h>
 
@@ -139,6 +140,8 @@ const char* const profile_case =
     "x11: the server gives the device the flat acceleration profile of the package's snippet";
 const char* const press_case = "x11: each arrow press moves the pointer exactly 3";
 const char* const held_case = "x11: a held arrow moves the pointer by the daemon's own steps";
+const char* const caps_case =
+    "x11: Caps Lock typed under X lights the keyboard's, through libinput and the daemon";
 const char* const quit_case = "x11: the quit chord removes the device from the server";
 
 } // namespace
@@ -146,7 +149,7 @@ const char* const quit_case = "x11: the quit chord removes the device from the s
 void x11_cases(client_context& client)
 {
     bool any = false;
-    for (const char* name : {start_case, profile_case, press_case, held_case, quit_case})
+    for (const char* name : {start_case, profile_case, press_case, held_case, caps_case, quit_case})
         any = any || client.selected(name);
     if (!any)
         return;
@@ -251,6 +254,23 @@ void x11_cases(client_context& client)
         if (!each_reached || !(samples.back() == position{sum, start.y}))
             throw failure("the pointer was not always where the steps lead: " + account);
         return account;
+    });
+
+    // The server holds the console's keyboard off (vt1), so the light comes
+    // from its own lock: xf86-input-libinput hands it to libinput, which
+    // writes EV_LED to the daemon's node, and the daemon to the keyboard.
+    client.run(caps_case, [&] {
+        client_session& daemon = started(session);
+        daemon.switch_to(mode::normal);
+        client.keyboard.lights_by(after(milliseconds(300))); // what the server set at its start
+        const std::int64_t typed_us = now_us();
+        daemon.type(tap(KEY_CAPSLOCK));
+        const auto on = client.keyboard.lights_until(LED_CAPSL, 1, after(reply_limit));
+        const std::int64_t again_us = now_us();
+        daemon.type(tap(KEY_CAPSLOCK));
+        const auto off = client.keyboard.lights_until(LED_CAPSL, 0, after(reply_limit));
+        return "Caps Lock typed, then " + describe_lights(on, typed_us) + "; typed again, then " +
+               describe_lights(off, again_us);
     });
 
     client.run(quit_case, [&] {

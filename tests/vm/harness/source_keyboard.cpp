@@ -23,9 +23,9 @@ namespace {
 
 source_keyboard::source_keyboard(const std::string& uinput_path, const std::string& name,
                                  const std::vector<int>& extra_codes, bool kernel_repeat,
-                                 bool option)
+                                 bool option, const std::vector<int>& leds)
     : uinput_path_(uinput_path), name_(name), extra_codes_(extra_codes),
-      kernel_repeat_(kernel_repeat), option_(option)
+      kernel_repeat_(kernel_repeat), option_(option), leds_(leds)
 {
     plug_in();
 }
@@ -34,7 +34,8 @@ void source_keyboard::plug_in()
 {
     if (fd_ >= 0)
         return;
-    fd_ = open(uinput_path_.c_str(), O_WRONLY | O_CLOEXEC);
+    // Read-write where it has LEDs: their records come back on this handle.
+    fd_ = open(uinput_path_.c_str(), (leds_.empty() ? O_WRONLY : O_RDWR) | O_CLOEXEC);
     if (fd_ < 0)
         fail_with_errno("open " + uinput_path_);
     if (ioctl(fd_, UI_SET_EVBIT, EV_KEY) != 0)
@@ -49,6 +50,11 @@ void source_keyboard::plug_in()
             fail_with_errno("UI_SET_KEYBIT " + std::to_string(code));
     if (kernel_repeat_ && ioctl(fd_, UI_SET_EVBIT, EV_REP) != 0)
         fail_with_errno("UI_SET_EVBIT EV_REP");
+    if (!leds_.empty() && ioctl(fd_, UI_SET_EVBIT, EV_LED) != 0)
+        fail_with_errno("UI_SET_EVBIT EV_LED");
+    for (const int led : leds_)
+        if (ioctl(fd_, UI_SET_LEDBIT, led) != 0)
+            fail_with_errno("UI_SET_LEDBIT " + std::to_string(led));
 
     uinput_setup setup{};
     std::strncpy(setup.name, name_.c_str(), sizeof setup.name - 1);
@@ -94,8 +100,9 @@ void source_keyboard::send(const std::vector<record>& packet)
 
 keyboard_beside::keyboard_beside(const source_keyboard& suite_keyboard, const std::string& name,
                                  const std::string& node, const std::vector<int>& extra_codes,
-                                 bool kernel_repeat, bool option)
-    : keyboard_(suite_keyboard.uinput_path(), name, extra_codes, kernel_repeat, option), node_(node)
+                                 bool kernel_repeat, bool option, const std::vector<int>& leds)
+    : keyboard_(suite_keyboard.uinput_path(), name, extra_codes, kernel_repeat, option, leds),
+      node_(node)
 {
     make_char_node(node_, keyboard_.numbers());
 }

@@ -78,19 +78,6 @@ bool alive(pid_t pid)
     return !state.empty() && state[0] != 'Z';
 }
 
-std::string status_field(pid_t pid, const std::string& field)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            const auto value = line.find_first_not_of(" \t", field.size() + 1);
-            return value == std::string::npos ? "" : line.substr(value);
-        }
-    }
-    return "";
-}
-
 bool grabbed(const std::string& node)
 {
     const int fd = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

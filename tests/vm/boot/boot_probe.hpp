@@ -11,6 +11,7 @@
 #include "harness/child_process.hpp"
 #include "harness/deadline.hpp"
 #include "harness/failure.hpp"
+#include "harness/process_status.hpp"
 #include "harness/source_keyboard.hpp"
 
 namespace vm {
@@ -43,8 +44,6 @@ bool alive(pid_t pid);
 std::vector<std::string> arguments_of(pid_t pid);
 // "a b c"
 std::string joined(const std::vector<std::string>& words);
-// "Seccomp" → "2", from /proc/<pid>/status.
-std::string status_field(pid_t pid, const std::string& field);
 
 // Whether a grab of the node by someone else fails with EBUSY; a grab that
 // succeeds is released at once.

@@ -14,6 +14,7 @@ bool run_suite(const suite_options& options, const std::vector<std::string>& dae
             {options.only}, daemon, options.evemu_describe, keyboard, options.expect_machine};
         machine_cases(suite);
         identity_cases(suite);
+        lockdown_cases(suite);
         key_cases(suite);
         motion_cases(suite);
         binding_capability_cases(suite);

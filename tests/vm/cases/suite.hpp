@@ -44,5 +44,6 @@ void fault_cases(suite_context& suite);
 void startup_failure_cases(suite_context& suite);
 void bad_binding_cases(suite_context& suite);
 void light_cases(suite_context& suite);
+void lockdown_cases(suite_context& suite);
 
 } // namespace vm

@@ -3,7 +3,7 @@
 // subcommand:
 //
 //   tavrex_vm suite [--only NAME]... [--evemu-describe PATH]
-//                   [--expect-machine PREFIX] DAEMON...
+//                   [--expect-machine PREFIX] [--expect-clock-source NAME] DAEMON...
 //   tavrex_vm demo DAEMON
 //   tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND
 //   tavrex_vm boot-systemd
@@ -14,7 +14,9 @@
 // keyboard, the daemon runs against it as on the device, and every case
 // reads the daemon's virtual device back through evdev; once per daemon.
 // --only runs the cases whose name holds NAME (repeatable). Exits 0 only
-// when every case passed and at least one ran.
+// when every case passed and at least one ran. --expect-machine and
+// --expect-clock-source add a case that the kernel is that machine and
+// runs on that clock source.
 // boot-systemd, boot-busybox: the boot cases, started by the init under
 // test (a unit of the test's boot target; an rcS script before the
 // daemon's), against the daemon that the init started from the staged
@@ -37,7 +39,7 @@ namespace {
 
 constexpr const char* usage_text =
     "usage: tavrex_vm suite [--only NAME]... [--evemu-describe PATH] [--expect-machine PREFIX] "
-    "DAEMON...\n"
+    "[--expect-clock-source NAME] DAEMON...\n"
     "       tavrex_vm demo DAEMON\n"
     "       tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND\n"
     "       tavrex_vm boot-systemd | boot-busybox\n"
@@ -91,6 +93,8 @@ int suite_subcommand(const arguments& args)
             options.evemu_describe = value;
         else if (name == "--expect-machine")
             options.expect_machine = value;
+        else if (name == "--expect-clock-source")
+            options.expect_clock_source = value;
         else
             return usage();
     }

@@ -11,9 +11,10 @@
 namespace vm {
 
 struct suite_options {
-    std::vector<std::string> only; // run the cases whose name holds one of these; all when empty
-    std::string evemu_describe;    // independent reader of the identity, or ""
-    std::string expect_machine;    // uname's machine must begin with this, or ""
+    std::vector<std::string> only;   // run the cases whose name holds one of these; all when empty
+    std::string evemu_describe;      // independent reader of the identity, or ""
+    std::string expect_machine;      // uname's machine must begin with this, or ""
+    std::string expect_clock_source; // the kernel's current clock source, or ""
 };
 
 struct suite_context : case_runner {
@@ -21,6 +22,7 @@ struct suite_context : case_runner {
     std::string evemu_describe; // independent reader of the identity, or ""
     source_keyboard& keyboard;
     std::string expect_machine;
+    std::string expect_clock_source;
 };
 
 // Every case, or those the filter selects, once per daemon, each daemon's

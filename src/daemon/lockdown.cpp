@@ -116,6 +116,9 @@ sock_filter jump(uint16_t code, uint32_t value, size_t from, size_t if_true, siz
                        static_cast<uint8_t>(if_false - from - 1), value};
 }
 
+constexpr char user_drop_fault[] =
+    "Could not change to user and group " TAVREX_NUMBER_TEXT(TAVREX_UNPRIVILEGED_ID);
+
 bool holds_capabilities()
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -170,8 +173,7 @@ int lock_down()
     if (holds_capabilities() &&
         (syscall(set_groups_call, 0, nullptr) != 0 || syscall(set_group_call, id, id, id) != 0 ||
          syscall(set_user_call, id, id, id) != 0)) {
-        print(STDERR_FILENO,
-              "Could not change to user and group " TAVREX_NUMBER_TEXT(TAVREX_UNPRIVILEGED_ID));
+        print(STDERR_FILENO, user_drop_fault);
         report_failure(": ", errno);
         return -1;
     }

@@ -85,6 +85,12 @@ void busybox_cases(case_runner& cases)
         return "pid " + std::to_string(pid) + "; " + flow + "; event0 grabbed";
     });
 
+    cases.run("busybox: the daemon that rcS started is locked down", [&] {
+        if (!alive(pid))
+            throw failure("no daemon to look at");
+        return expect_locked_down(pid, ids_after_start::dropped);
+    });
+
     cases.run("busybox: status says it runs", [&] {
         const command_result status = run_command({script, "status"});
         const std::string want = "running (pid " + std::to_string(pid) + ")";

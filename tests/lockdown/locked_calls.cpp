@@ -149,8 +149,9 @@ int allowed_exit(const call_handles&)
 std::string how_ended(int status)
 {
     if (WIFSIGNALED(status))
-        return std::string("killed by ") +
-               (WTERMSIG(status) == SIGSYS ? "SIGSYS" : "signal " + std::to_string(WTERMSIG(status)));
+        return std::string("killed by ") + (WTERMSIG(status) == SIGSYS
+                                                ? "SIGSYS"
+                                                : "signal " + std::to_string(WTERMSIG(status)));
     return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 

@@ -34,20 +34,16 @@ struct named_call {
 // read, write and wait on its handles (every select of a C library here),
 // the ioctl of the key state and of the device's removal, close, exit.
 const named_call daemon_calls[] = {
-    {"read", __NR_read},
-    {"write", __NR_write},
+    {"read", __NR_read},     {"write", __NR_write},
 #if defined(__x86_64__)
-    {"select", __NR_select},
-    {"pselect6", __NR_pselect6},
+    {"select", __NR_select}, {"pselect6", __NR_pselect6},
 #else
     {"_newselect", __NR__newselect},
     {"pselect6", __NR_pselect6},
     {"pselect6_time64", __NR_pselect6_time64},
 #endif
-    {"ioctl", __NR_ioctl},
-    {"close", __NR_close},
-    {"exit", __NR_exit},
-    {"exit_group", __NR_exit_group},
+    {"ioctl", __NR_ioctl},   {"close", __NR_close},
+    {"exit", __NR_exit},     {"exit_group", __NR_exit_group},
 };
 
 #if defined(__x86_64__)
@@ -110,8 +106,8 @@ std::string listed(const std::vector<named_call>& calls)
 {
     std::string text;
     for (const auto& call : calls)
-        text += (text.empty() ? "" : ", ") + std::string(call.name) + " " +
-                std::to_string(call.number);
+        text +=
+            (text.empty() ? "" : ", ") + std::string(call.name) + " " + std::to_string(call.number);
     return text;
 }
 

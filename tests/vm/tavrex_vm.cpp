@@ -20,8 +20,9 @@
 // runs on that clock source.
 // boot-systemd, boot-busybox, boot-openrc: the boot cases, started by the
 // init under test (a unit of the test's boot target; an rcS script before
-// the daemon's; a service before the daemon's), against the daemon that the init started from the staged
-// install; they print the job-status line themselves.
+// the daemon's; a service before the daemon's), against the daemon that the
+// init started from the staged install; they print the job-status line
+// themselves.
 // demo, latency: see subcommands.hpp.
 
 #include <cstdio>

@@ -11,7 +11,7 @@ namespace vm {
 
 int boot_cases(init_system init)
 {
-    const char* name = init == init_system::systemd ? "systemd"
+    const char* name = init == init_system::systemd   ? "systemd"
                        : init == init_system::busybox ? "busybox"
                                                       : "openrc";
     // How long the init took to come to the cases, from the kernel's start.

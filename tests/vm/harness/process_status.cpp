@@ -43,8 +43,8 @@ std::string expect_locked_down(pid_t pid, ids_after_start ids)
                 c = ' ';
         shown += (shown.empty() ? "" : ", ") + field + " " + (seen.empty() ? "(empty)" : seen);
         if (got != want)
-            wrong += (wrong.empty() ? "" : "; ") + field + " is not " +
-                     (want.empty() ? "empty" : want);
+            wrong +=
+                (wrong.empty() ? "" : "; ") + field + " is not " + (want.empty() ? "empty" : want);
     };
     if (ids == ids_after_start::dropped) {
         look("Uid", dropped_ids);

@@ -1,6 +1,7 @@
 #!/bin/sh
-# The OpenRC service script: sh -n, shellcheck and its interpreter. Its start, status, respawn and stop under
-# OpenRC itself are the VM's boot case (vm-boot-openrc).
+# The OpenRC service script: sh -n, shellcheck and its interpreter. Its
+# start, status, respawn and stop under OpenRC itself are the VM's boot
+# case (vm-boot-openrc).
 # usage: openrc_script_test.sh TEMPLATE
 set -u
 . "$(dirname "$0")/common.sh"

@@ -201,8 +201,7 @@ void systemd_cases(case_runner& cases)
             if (restarts == restarts_before)
                 throw failure("NRestarts stayed " + restarts);
             return std::string("restarted ") + restarted + " after the kill, holding event0 at " +
-                   holding + " (NRestarts " + restarts + ", result " +
-                   property(plain_unit, "Result") + "); " + keys_flow(first);
+                   holding + " (NRestarts " + restarts + "); " + keys_flow(first);
         });
     }
 

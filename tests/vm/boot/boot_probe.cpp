@@ -90,6 +90,30 @@ bool grabbed(const std::string& node)
     return busy;
 }
 
+std::string stop_and_check(pid_t pid, const std::string& keyboard,
+                           const std::vector<std::string>& stop,
+                           const std::vector<std::string>& status)
+{
+    if (!alive(pid))
+        throw failure("no daemon to stop");
+    const command_result stopped = run_command(stop);
+    if (stopped.status != 0)
+        throw failure("stop exited " + std::to_string(stopped.status) + ": " + stopped.output);
+    if (!wait_until(after(start_limit), [&] { return !alive(pid); }))
+        throw failure("the daemon still runs after stop");
+    if (!wait_until(after(start_limit),
+                    [&] { return find_event_device(daemon_device_name).empty(); }))
+        throw failure("its virtual device is still there");
+    if (grabbed(keyboard))
+        throw failure(keyboard + " is still grabbed");
+    const command_result after_stop = run_command(status);
+    if (after_stop.status != 3)
+        throw failure("status after stop exited " + std::to_string(after_stop.status) + ": " +
+                      after_stop.output);
+    return "daemon gone, device gone, " + keyboard +
+           " free to grab, status 3: " + after_stop.output.substr(0, after_stop.output.find('\n'));
+}
+
 std::string keys_flow(source_keyboard& keyboard)
 {
     // The daemon opens its keyboard before it makes its device, so a daemon

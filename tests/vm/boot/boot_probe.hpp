@@ -49,6 +49,14 @@ std::string joined(const std::vector<std::string>& words);
 // succeeds is released at once.
 bool grabbed(const std::string& node);
 
+// Stops the daemon `pid` with the init's `stop` command and checks what
+// it must leave: the command exits 0, the daemon ends, its virtual device
+// goes, `keyboard` is free to grab and the init's `status` command exits 3.
+// Returns what it saw; throws a failure otherwise.
+std::string stop_and_check(pid_t pid, const std::string& keyboard,
+                           const std::vector<std::string>& stop,
+                           const std::vector<std::string>& status);
+
 // Waits for the daemon's virtual device, taps the marker key on the
 // keyboard until the device answers, then a letter, and returns what came
 // of it ("KEY_A through event1"); throws a failure unless the letter came

@@ -44,25 +44,9 @@ pid_t wait_for_daemon(const std::string& keyboard)
     return pid;
 }
 
-std::string stop_and_check(pid_t pid, const std::string& keyboard)
+std::string stop_by_script(pid_t pid, const std::string& keyboard)
 {
-    if (!alive(pid))
-        throw failure("no daemon to stop");
-    const command_result stopped = run_command({script, "stop"});
-    if (stopped.status != 0)
-        throw failure("stop exited " + std::to_string(stopped.status) + ": " + stopped.output);
-    if (!wait_until(after(start_limit), [&] { return !alive(pid); }))
-        throw failure("the daemon still runs after stop");
-    if (!wait_until(after(start_limit),
-                    [&] { return find_event_device(daemon_device_name).empty(); }))
-        throw failure("its virtual device is still there");
-    if (grabbed(keyboard))
-        throw failure(keyboard + " is still grabbed");
-    const command_result status = run_command({script, "status"});
-    if (status.status != 3)
-        throw failure("status after stop exited " + std::to_string(status.status) + ": " +
-                      status.output);
-    return "daemon gone, device gone, " + keyboard + " free to grab, status 3";
+    return stop_and_check(pid, keyboard, {script, "stop"}, {script, "status"});
 }
 
 } // namespace
@@ -101,7 +85,7 @@ void busybox_cases(case_runner& cases)
     });
 
     cases.run("busybox: stop ends it and frees the keyboard",
-              [&] { return stop_and_check(pid, "/dev/input/event0"); });
+              [&] { return stop_by_script(pid, "/dev/input/event0"); });
 
     cases.run("busybox: KEYBOARD= in " + defaults + " picks a keyboard at another path", [&] {
         source_keyboard second(kernel_uinput, second_keyboard_name);
@@ -121,7 +105,7 @@ void busybox_cases(case_runner& cases)
             throw failure(second.node() + " is not grabbed");
         if (grabbed("/dev/input/event0"))
             throw failure("event0 is grabbed");
-        const std::string stopped = stop_and_check(second_pid, second.node());
+        const std::string stopped = stop_by_script(second_pid, second.node());
         unlink(defaults.c_str());
         return "holds " + second_keyboard_path + " (" + second.event() + "), not event0; " + flow +
                "; stop: " + stopped;

@@ -131,24 +131,8 @@ void openrc_cases(case_runner& cases)
     });
 
     cases.run("openrc: rc-service stop ends it, removes the device and frees the keyboard", [&] {
-        if (!alive(pid))
-            throw failure("no daemon to stop");
-        const command_result stopped = run_command({rc_service, service, "stop"});
-        if (stopped.status != 0)
-            throw failure("stop exited " + std::to_string(stopped.status) + ": " + stopped.output);
-        if (!wait_until(after(start_limit), [&] { return !alive(pid); }))
-            throw failure("the daemon still runs after stop");
-        if (!wait_until(after(start_limit),
-                        [&] { return find_event_device(daemon_device_name).empty(); }))
-            throw failure("its virtual device is still there");
-        if (grabbed("/dev/input/event0"))
-            throw failure("event0 is still grabbed");
-        const command_result status = run_command({rc_service, service, "status"});
-        if (status.status != 3 || status.output.find("stopped") == std::string::npos)
-            throw failure("status after stop exited " + std::to_string(status.status) + ": " +
-                          status.output);
-        return "daemon gone, device gone, event0 free to grab; status 3: " +
-               status.output.substr(0, status.output.find('\n'));
+        return stop_and_check(pid, "/dev/input/event0", {rc_service, service, "stop"},
+                              {rc_service, service, "status"});
     });
 }
 

@@ -179,8 +179,9 @@ int lock_down()
     }
 
     // No core dump, and no ptrace by another process of the same user
-    // (__ptrace_may_access). Set after the ids: a change of them resets it.
-    // The kernel refuses only values other than 0 and 1.
+    // (__ptrace_may_access). A change of the ids has already set it to the
+    // system's suid_dumpable (commit_creds); this covers a process that
+    // keeps them. The kernel refuses only values other than 0 and 1.
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 
     // EINVAL: a kernel older than no-new-privileges, or built without

@@ -18,8 +18,8 @@ constexpr size_t lockdown_filter_capacity = 32;
 // program checks the architecture first (another one, and on x86-64 the
 // x32 calls, are killed), then allows read, write, every form of select
 // that a C library calls on this architecture, ioctl with EVIOCGKEY of a
-// key_set or UI_DEV_DESTROY, close, exit, exit_group and restart_syscall,
-// and kills the process on anything else (SECCOMP_RET_KILL_PROCESS: it
+// key_set or UI_DEV_DESTROY, close, exit and exit_group, and kills the
+// process on anything else (SECCOMP_RET_KILL_PROCESS: it
 // ends by SIGSYS). Numbers are the target's <asm/unistd.h>.
 size_t build_lockdown_filter(sock_filter* program);
 

@@ -114,6 +114,35 @@ std::string stop_and_check(pid_t pid, const std::string& keyboard,
            " free to grab, status 3: " + after_stop.output.substr(0, after_stop.output.find('\n'));
 }
 
+std::string keyboard_from_settings(const std::string& settings,
+                                   const std::vector<std::string>& start,
+                                   const std::vector<std::string>& stop,
+                                   const std::vector<std::string>& status,
+                                   pid_t (*daemon_for)(const std::string& keyboard))
+{
+    source_keyboard second(kernel_uinput, second_keyboard_name);
+    // No udev here: the link stands in for a by-id or by-path one.
+    unlink(second_keyboard_path.c_str());
+    if (symlink(second.event().c_str(), second_keyboard_path.c_str()) != 0)
+        throw failure("cannot link " + second_keyboard_path);
+    std::ofstream(settings) << "KEYBOARD=" << second_keyboard_path << "\n";
+    const command_result started = run_command(start);
+    unlink(settings.c_str());
+    if (started.status != 0)
+        throw failure("start exited " + std::to_string(started.status) + ": " + started.output);
+    const pid_t pid = daemon_for(second_keyboard_path);
+    if (process_has_open(pid, "/dev/input/event0"))
+        throw failure("the daemon holds event0 too");
+    const std::string flow = keys_flow(second);
+    if (!grabbed(second.node()))
+        throw failure(second.node() + " is not grabbed");
+    if (grabbed("/dev/input/event0"))
+        throw failure("event0 is grabbed");
+    const std::string stopped = stop_and_check(pid, second.node(), stop, status);
+    return "holds " + second_keyboard_path + " (" + second.event() + "), not event0; " + flow +
+           "; stop: " + stopped;
+}
+
 std::string keys_flow(source_keyboard& keyboard)
 {
     // The daemon opens its keyboard before it makes its device, so a daemon

@@ -57,6 +57,18 @@ std::string stop_and_check(pid_t pid, const std::string& keyboard,
                            const std::vector<std::string>& stop,
                            const std::vector<std::string>& status);
 
+// A second keyboard at a path of its own (a link, as by-id or by-path
+// would give it), named by a line KEYBOARD=PATH in the init's `settings`
+// file: the init's `start` must start a daemon (`daemon_for` finds the one
+// that holds a node) that holds it and not event0, whose keys flow and
+// which grabbed it; then stop_and_check. The file is removed again.
+// Returns what it saw; throws a failure otherwise.
+std::string keyboard_from_settings(const std::string& settings,
+                                   const std::vector<std::string>& start,
+                                   const std::vector<std::string>& stop,
+                                   const std::vector<std::string>& status,
+                                   pid_t (*daemon_for)(const std::string& keyboard));
+
 // Waits for the daemon's virtual device, taps the marker key on the
 // keyboard until the device answers, then a letter, and returns what came
 // of it ("KEY_A through event1"); throws a failure unless the letter came

@@ -44,11 +44,6 @@ pid_t wait_for_daemon(const std::string& keyboard)
     return pid;
 }
 
-std::string stop_by_script(pid_t pid, const std::string& keyboard)
-{
-    return stop_and_check(pid, keyboard, {script, "stop"}, {script, "status"});
-}
-
 } // namespace
 
 void busybox_cases(case_runner& cases)
@@ -84,31 +79,13 @@ void busybox_cases(case_runner& cases)
         return "status 0: " + status.output.substr(0, status.output.find('\n'));
     });
 
-    cases.run("busybox: stop ends it and frees the keyboard",
-              [&] { return stop_by_script(pid, "/dev/input/event0"); });
+    cases.run("busybox: stop ends it and frees the keyboard", [&] {
+        return stop_and_check(pid, "/dev/input/event0", {script, "stop"}, {script, "status"});
+    });
 
     cases.run("busybox: KEYBOARD= in " + defaults + " picks a keyboard at another path", [&] {
-        source_keyboard second(kernel_uinput, second_keyboard_name);
-        // No udev here: the link stands in for a by-id or by-path one.
-        unlink(second_keyboard_path.c_str());
-        if (symlink(second.event().c_str(), second_keyboard_path.c_str()) != 0)
-            throw failure("cannot link " + second_keyboard_path);
-        std::ofstream(defaults) << "KEYBOARD=" << second_keyboard_path << "\n";
-        const command_result started = run_command({script, "start"});
-        if (started.status != 0)
-            throw failure("start exited " + std::to_string(started.status) + ": " + started.output);
-        const pid_t second_pid = wait_for_daemon(second_keyboard_path);
-        if (process_has_open(second_pid, "/dev/input/event0"))
-            throw failure("the daemon holds event0 too");
-        const std::string flow = keys_flow(second);
-        if (!grabbed(second.node()))
-            throw failure(second.node() + " is not grabbed");
-        if (grabbed("/dev/input/event0"))
-            throw failure("event0 is grabbed");
-        const std::string stopped = stop_by_script(second_pid, second.node());
-        unlink(defaults.c_str());
-        return "holds " + second_keyboard_path + " (" + second.event() + "), not event0; " + flow +
-               "; stop: " + stopped;
+        return keyboard_from_settings(defaults, {script, "start"}, {script, "stop"},
+                                      {script, "status"}, wait_for_daemon);
     });
 }
 

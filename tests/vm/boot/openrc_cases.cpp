@@ -23,6 +23,7 @@ namespace {
 
 const std::string rc_service = "/sbin/rc-service";
 const std::string service = "tavrex-mouse";
+const std::string settings = "/etc/conf.d/tavrex-mouse";
 // The service of the cases goes on to the daemon's once this is there.
 const std::string keyboard_ready = "/tmp/tavrex-boot-keyboard-ready";
 
@@ -133,6 +134,13 @@ void openrc_cases(case_runner& cases)
     cases.run("openrc: rc-service stop ends it, removes the device and frees the keyboard", [&] {
         return stop_and_check(pid, "/dev/input/event0", {rc_service, service, "stop"},
                               {rc_service, service, "status"});
+    });
+
+    cases.run("openrc: KEYBOARD= in " + settings + " picks a keyboard at another path", [&] {
+        return keyboard_from_settings(
+            settings, {rc_service, service, "start"}, {rc_service, service, "stop"},
+            {rc_service, service, "status"},
+            [](const std::string& keyboard) { return wait_for_daemon(keyboard); });
     });
 }
 

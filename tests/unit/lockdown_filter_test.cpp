@@ -3,10 +3,13 @@
 // exactly the daemon's calls, by the numbers of this target's
 // <asm/unistd.h>, and kill everything else. Runs in every tree, the ARM
 // ones under qemu too (no seccomp needed); the filter in force is the
-// lockdown test's and the VM suite's.
+// lockdown test's and the VM suite's. And lock_down itself, which must end
+// silently whether the kernel takes the filter or, as qemu's user-mode
+// emulation does, refuses it.
 
 #include "daemon/key_set.hpp"
 #include "daemon/lockdown.hpp"
+#include "support/stderr_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,9 @@
 #include <linux/seccomp.h>
 #include <linux/uinput.h>
 #include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -183,6 +189,23 @@ TEST(lockdown_filter, allows_ioctl_with_the_daemons_two_requests_only)
     const filter f = daemon_filter();
     for (const auto& c : cases)
         EXPECT_EQ(verdict(f, this_arch, __NR_ioctl, c.request), c.result) << c.name;
+}
+
+TEST(lock_down, returns_0_and_says_nothing_with_or_without_seccomp)
+{
+    stderr_capture errors;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int result = lock_down();
+        // exit_group itself: the C library's exit may make other calls.
+        for (;;)
+            syscall(__NR_exit_group, result == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(errors.text(), "");
 }
 
 } // namespace

@@ -125,7 +125,9 @@ std::string keyboard_from_settings(const std::string& settings,
     unlink(second_keyboard_path.c_str());
     if (symlink(second.event().c_str(), second_keyboard_path.c_str()) != 0)
         throw failure("cannot link " + second_keyboard_path);
-    std::ofstream(settings) << "KEYBOARD=" << second_keyboard_path << "\n";
+    // Extra white space, as a hand-written file has it.
+    std::ofstream(settings) << "KEYBOARD=" << second_keyboard_path
+                            << "\nOPTIONS=\"--toggle  compose 50\"\n";
     const command_result started = run_command(start);
     unlink(settings.c_str());
     if (started.status != 0)
@@ -133,14 +135,22 @@ std::string keyboard_from_settings(const std::string& settings,
     const pid_t pid = daemon_for(second_keyboard_path);
     if (process_has_open(pid, "/dev/input/event0"))
         throw failure("the daemon holds event0 too");
+    std::vector<std::string> arguments = arguments_of(pid);
+    if (!arguments.empty())
+        arguments.erase(arguments.begin());
+    const std::vector<std::string> want = {"--keyboard=" + second_keyboard_path, "--toggle",
+                                           "compose", "50"};
+    if (arguments != want)
+        throw failure("the daemon's arguments are \"" + joined(arguments) + "\", not \"" +
+                      joined(want) + "\"");
     const std::string flow = keys_flow(second);
     if (!grabbed(second.node()))
         throw failure(second.node() + " is not grabbed");
     if (grabbed("/dev/input/event0"))
         throw failure("event0 is grabbed");
     const std::string stopped = stop_and_check(pid, second.node(), stop, status);
-    return "holds " + second_keyboard_path + " (" + second.event() + "), not event0; " + flow +
-           "; stop: " + stopped;
+    return "holds " + second_keyboard_path + " (" + second.event() + "), not event0, arguments \"" +
+           joined(arguments) + "\"; " + flow + "; stop: " + stopped;
 }
 
 std::string keys_flow(source_keyboard& keyboard)

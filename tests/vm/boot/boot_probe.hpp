@@ -59,9 +59,10 @@ std::string stop_and_check(pid_t pid, const std::string& keyboard,
 
 // A second keyboard at a path of its own (a link, as by-id or by-path
 // would give it), named by a line KEYBOARD=PATH in the init's `settings`
-// file: the init's `start` must start a daemon (`daemon_for` finds the one
-// that holds a node) that holds it and not event0, whose keys flow and
-// which grabbed it; then stop_and_check. The file is removed again.
+// file beside OPTIONS="--toggle  compose 50": the init's `start` must start
+// a daemon (`daemon_for` finds the one that holds a node) that holds it and
+// not event0, with the arguments "--keyboard=PATH --toggle compose 50",
+// whose keys flow and which grabbed it; then stop_and_check. The file is removed again.
 // Returns what it saw; throws a failure otherwise.
 std::string keyboard_from_settings(const std::string& settings,
                                    const std::vector<std::string>& start,

@@ -83,7 +83,7 @@ void busybox_cases(case_runner& cases)
         return stop_and_check(pid, "/dev/input/event0", {script, "stop"}, {script, "status"});
     });
 
-    cases.run("busybox: KEYBOARD= in " + defaults + " picks a keyboard at another path", [&] {
+    cases.run("busybox: KEYBOARD= and OPTIONS= in " + defaults + " reach the daemon", [&] {
         return keyboard_from_settings(defaults, {script, "start"}, {script, "stop"},
                                       {script, "status"}, wait_for_daemon);
     });

@@ -136,7 +136,7 @@ void openrc_cases(case_runner& cases)
                               {rc_service, service, "status"});
     });
 
-    cases.run("openrc: KEYBOARD= in " + settings + " picks a keyboard at another path", [&] {
+    cases.run("openrc: KEYBOARD= and OPTIONS= in " + settings + " reach the daemon", [&] {
         return keyboard_from_settings(
             settings, {rc_service, service, "start"}, {rc_service, service, "stop"},
             {rc_service, service, "status"},

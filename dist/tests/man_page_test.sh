@@ -46,6 +46,9 @@ The hold key
 The mode LED 
  is not an LED of keyboard 
 Could not open keyboard 
+Could not change to user and group 
+Could not set no-new-privileges: 
+Could not install the system call filter: 
 Keyboard read failed: 
 Keyboard wait failed: '
 old_ifs=$IFS

@@ -2,6 +2,7 @@
 #include "daemon/event_loop.hpp"
 #include "daemon/keyboard.hpp"
 #include "daemon/lights.hpp"
+#include "daemon/lockdown.hpp"
 #include "daemon/message.hpp"
 #include "daemon/settings.hpp"
 #include "names/key_names.hpp"
@@ -170,6 +171,13 @@ int main(int argc, char** argv)
     // grab holds, the kernel hands no key to this handle; once it is let
     // go, keys reach this handle and every other reader alike.
     ioctl(keyboard_fd, EVIOCGRAB, 1);
+
+    // Nothing is left to open: from here on the daemon can do its job and
+    // nothing else.
+    if (lock_down() != 0) {
+        destroy_virtual_device(emulator_state.uinput_fd);
+        return 1;
+    }
 
     const int status = run_event_loop(keyboard_fd, read_kernel_key_state);
 

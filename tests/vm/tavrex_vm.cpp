@@ -3,22 +3,26 @@
 // subcommand:
 //
 //   tavrex_vm suite [--only NAME]... [--evemu-describe PATH]
-//                   [--expect-machine PREFIX] DAEMON...
+//                   [--expect-machine PREFIX] [--expect-clock-source NAME] DAEMON...
 //   tavrex_vm demo DAEMON
 //   tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND
 //   tavrex_vm boot-systemd
 //   tavrex_vm boot-busybox
+//   tavrex_vm boot-openrc
 //   tavrex_vm client [--only NAME]... DAEMON
 //
 // suite: a source keyboard made through uinput stands in for the device's
 // keyboard, the daemon runs against it as on the device, and every case
 // reads the daemon's virtual device back through evdev; once per daemon.
 // --only runs the cases whose name holds NAME (repeatable). Exits 0 only
-// when every case passed and at least one ran.
-// boot-systemd, boot-busybox: the boot cases, started by the init under
-// test (a unit of the test's boot target; an rcS script before the
-// daemon's), against the daemon that the init started from the staged
-// install; they print the job-status line themselves.
+// when every case passed and at least one ran. --expect-machine and
+// --expect-clock-source add a case that the kernel is that machine and
+// runs on that clock source.
+// boot-systemd, boot-busybox, boot-openrc: the boot cases, started by the
+// init under test (a unit of the test's boot target; an rcS script before
+// the daemon's; a service before the daemon's), against the daemon that the
+// init started from the staged install; they print the job-status line
+// themselves.
 // demo, latency: see subcommands.hpp.
 
 #include <cstdio>
@@ -37,10 +41,10 @@ namespace {
 
 constexpr const char* usage_text =
     "usage: tavrex_vm suite [--only NAME]... [--evemu-describe PATH] [--expect-machine PREFIX] "
-    "DAEMON...\n"
+    "[--expect-clock-source NAME] DAEMON...\n"
     "       tavrex_vm demo DAEMON\n"
     "       tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND\n"
-    "       tavrex_vm boot-systemd | boot-busybox\n"
+    "       tavrex_vm boot-systemd | boot-busybox | boot-openrc\n"
     "       tavrex_vm client [--only NAME]... DAEMON\n";
 
 int usage()
@@ -91,6 +95,8 @@ int suite_subcommand(const arguments& args)
             options.evemu_describe = value;
         else if (name == "--expect-machine")
             options.expect_machine = value;
+        else if (name == "--expect-clock-source")
+            options.expect_clock_source = value;
         else
             return usage();
     }
@@ -151,9 +157,13 @@ int main(int argc, char** argv)
     if (subcommand == "latency")
         return latency_subcommand(args);
     // The boot cases set nothing up: they see the system as the init left it.
-    const bool boot = subcommand == "boot-systemd" || subcommand == "boot-busybox";
-    if (boot && args.options.empty() && args.operands.empty())
-        return vm::boot_cases(subcommand == "boot-systemd" ? vm::init_system::systemd
-                                                           : vm::init_system::busybox);
+    if (args.options.empty() && args.operands.empty()) {
+        if (subcommand == "boot-systemd")
+            return vm::boot_cases(vm::init_system::systemd);
+        if (subcommand == "boot-busybox")
+            return vm::boot_cases(vm::init_system::busybox);
+        if (subcommand == "boot-openrc")
+            return vm::boot_cases(vm::init_system::openrc);
+    }
     return usage();
 }

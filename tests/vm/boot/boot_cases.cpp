@@ -11,7 +11,9 @@ namespace vm {
 
 int boot_cases(init_system init)
 {
-    const char* name = init == init_system::systemd ? "systemd" : "busybox";
+    const char* name = init == init_system::systemd   ? "systemd"
+                       : init == init_system::busybox ? "busybox"
+                                                      : "openrc";
     // How long the init took to come to the cases, from the kernel's start.
     double uptime = 0;
     if (FILE* in = std::fopen("/proc/uptime", "r")) {
@@ -25,10 +27,11 @@ int boot_cases(init_system init)
                 machine.machine);
     case_runner cases;
     try {
-        if (init == init_system::systemd)
-            systemd_cases(cases);
-        else
-            busybox_cases(cases);
+        switch (init) {
+        case init_system::systemd: systemd_cases(cases); break;
+        case init_system::busybox: busybox_cases(cases); break;
+        case init_system::openrc: openrc_cases(cases); break;
+        }
     } catch (const std::exception& fault) {
         std::printf("FAIL setting up the cases: %s\n", fault.what());
         ++cases.failed;
@@ -38,7 +41,7 @@ int boot_cases(init_system init)
     std::printf("tavrex-vm: job status %d\n", status);
     std::fflush(stdout);
     // Under systemd the unit's SuccessAction= and FailureAction= power off.
-    if (init == init_system::busybox) {
+    if (init != init_system::systemd) {
         sync();
         reboot(RB_POWER_OFF);
     }

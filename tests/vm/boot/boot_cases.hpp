@@ -6,16 +6,18 @@
 
 namespace vm {
 
-enum class init_system { systemd, busybox };
+enum class init_system { systemd, busybox, openrc };
 
 // Runs the cases under that init and prints their lines, the tally and the
-// job-status line that tools/vm/run looks for; under busybox init, which
-// has no one else to do it, then powers the VM off. Returns the status.
+// job-status line that tools/vm/run looks for; under busybox init and
+// OpenRC, where no unit of the cases does it, then powers the VM off.
+// Returns the status.
 int boot_cases(init_system init);
 
 // The groups, one per init: each case leaves the system as the next one
 // expects, so they run in order on one boot and take no filter.
 void systemd_cases(case_runner& cases);
 void busybox_cases(case_runner& cases);
+void openrc_cases(case_runner& cases);
 
 } // namespace vm

@@ -78,19 +78,6 @@ bool alive(pid_t pid)
     return !state.empty() && state[0] != 'Z';
 }
 
-std::string status_field(pid_t pid, const std::string& field)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            const auto value = line.find_first_not_of(" \t", field.size() + 1);
-            return value == std::string::npos ? "" : line.substr(value);
-        }
-    }
-    return "";
-}
-
 bool grabbed(const std::string& node)
 {
     const int fd = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -101,6 +88,69 @@ bool grabbed(const std::string& node)
         ioctl(fd, EVIOCGRAB, 0);
     close(fd);
     return busy;
+}
+
+std::string stop_and_check(pid_t pid, const std::string& keyboard,
+                           const std::vector<std::string>& stop,
+                           const std::vector<std::string>& status)
+{
+    if (!alive(pid))
+        throw failure("no daemon to stop");
+    const command_result stopped = run_command(stop);
+    if (stopped.status != 0)
+        throw failure("stop exited " + std::to_string(stopped.status) + ": " + stopped.output);
+    if (!wait_until(after(start_limit), [&] { return !alive(pid); }))
+        throw failure("the daemon still runs after stop");
+    if (!wait_until(after(start_limit),
+                    [&] { return find_event_device(daemon_device_name).empty(); }))
+        throw failure("its virtual device is still there");
+    if (grabbed(keyboard))
+        throw failure(keyboard + " is still grabbed");
+    const command_result after_stop = run_command(status);
+    if (after_stop.status != 3)
+        throw failure("status after stop exited " + std::to_string(after_stop.status) + ": " +
+                      after_stop.output);
+    return "daemon gone, device gone, " + keyboard +
+           " free to grab, status 3: " + after_stop.output.substr(0, after_stop.output.find('\n'));
+}
+
+std::string keyboard_from_settings(const std::string& settings,
+                                   const std::vector<std::string>& start,
+                                   const std::vector<std::string>& stop,
+                                   const std::vector<std::string>& status,
+                                   pid_t (*daemon_for)(const std::string& keyboard))
+{
+    source_keyboard second(kernel_uinput, second_keyboard_name);
+    // No udev here: the link stands in for a by-id or by-path one.
+    unlink(second_keyboard_path.c_str());
+    if (symlink(second.event().c_str(), second_keyboard_path.c_str()) != 0)
+        throw failure("cannot link " + second_keyboard_path);
+    // Extra white space, as a hand-written file has it.
+    std::ofstream(settings) << "KEYBOARD=" << second_keyboard_path
+                            << "\nOPTIONS=\"--toggle  compose 50\"\n";
+    const command_result started = run_command(start);
+    unlink(settings.c_str());
+    if (started.status != 0)
+        throw failure("start exited " + std::to_string(started.status) + ": " + started.output);
+    const pid_t pid = daemon_for(second_keyboard_path);
+    if (process_has_open(pid, "/dev/input/event0"))
+        throw failure("the daemon holds event0 too");
+    std::vector<std::string> arguments = arguments_of(pid);
+    if (!arguments.empty())
+        arguments.erase(arguments.begin());
+    const std::vector<std::string> want = {"--keyboard=" + second_keyboard_path, "--toggle",
+                                           "compose", "50"};
+    if (arguments != want)
+        throw failure("the daemon's arguments are \"" + joined(arguments) + "\", not \"" +
+                      joined(want) + "\"");
+    const std::string flow = keys_flow(second);
+    if (!grabbed(second.node()))
+        throw failure(second.node() + " is not grabbed");
+    if (grabbed("/dev/input/event0"))
+        throw failure("event0 is grabbed");
+    const std::string stopped = stop_and_check(pid, second.node(), stop, status);
+    return "holds " + second_keyboard_path + " (" + second.event() + "), not event0, arguments \"" +
+           joined(arguments) + "\"; " + flow + "; stop: " + stopped;
 }
 
 std::string keys_flow(source_keyboard& keyboard)

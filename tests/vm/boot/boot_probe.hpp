@@ -11,6 +11,7 @@
 #include "harness/child_process.hpp"
 #include "harness/deadline.hpp"
 #include "harness/failure.hpp"
+#include "harness/process_status.hpp"
 #include "harness/source_keyboard.hpp"
 
 namespace vm {
@@ -43,12 +44,31 @@ bool alive(pid_t pid);
 std::vector<std::string> arguments_of(pid_t pid);
 // "a b c"
 std::string joined(const std::vector<std::string>& words);
-// "Seccomp" → "2", from /proc/<pid>/status.
-std::string status_field(pid_t pid, const std::string& field);
 
 // Whether a grab of the node by someone else fails with EBUSY; a grab that
 // succeeds is released at once.
 bool grabbed(const std::string& node);
+
+// Stops the daemon `pid` with the init's `stop` command and checks what
+// it must leave: the command exits 0, the daemon ends, its virtual device
+// goes, `keyboard` is free to grab and the init's `status` command exits 3.
+// Returns what it saw; throws a failure otherwise.
+std::string stop_and_check(pid_t pid, const std::string& keyboard,
+                           const std::vector<std::string>& stop,
+                           const std::vector<std::string>& status);
+
+// A second keyboard at a path of its own (a link, as by-id or by-path
+// would give it), named by a line KEYBOARD=PATH in the init's `settings`
+// file beside OPTIONS="--toggle  compose 50": the init's `start` must start
+// a daemon (`daemon_for` finds the one that holds a node) that holds it and
+// not event0, with the arguments "--keyboard=PATH --toggle compose 50",
+// whose keys flow and which grabbed it; then stop_and_check. The file is removed again.
+// Returns what it saw; throws a failure otherwise.
+std::string keyboard_from_settings(const std::string& settings,
+                                   const std::vector<std::string>& start,
+                                   const std::vector<std::string>& stop,
+                                   const std::vector<std::string>& status,
+                                   pid_t (*daemon_for)(const std::string& keyboard));
 
 // Waits for the daemon's virtual device, taps the marker key on the
 // keyboard until the device answers, then a letter, and returns what came

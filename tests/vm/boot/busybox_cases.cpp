@@ -44,27 +44,6 @@ pid_t wait_for_daemon(const std::string& keyboard)
     return pid;
 }
 
-std::string stop_and_check(pid_t pid, const std::string& keyboard)
-{
-    if (!alive(pid))
-        throw failure("no daemon to stop");
-    const command_result stopped = run_command({script, "stop"});
-    if (stopped.status != 0)
-        throw failure("stop exited " + std::to_string(stopped.status) + ": " + stopped.output);
-    if (!wait_until(after(start_limit), [&] { return !alive(pid); }))
-        throw failure("the daemon still runs after stop");
-    if (!wait_until(after(start_limit),
-                    [&] { return find_event_device(daemon_device_name).empty(); }))
-        throw failure("its virtual device is still there");
-    if (grabbed(keyboard))
-        throw failure(keyboard + " is still grabbed");
-    const command_result status = run_command({script, "status"});
-    if (status.status != 3)
-        throw failure("status after stop exited " + std::to_string(status.status) + ": " +
-                      status.output);
-    return "daemon gone, device gone, " + keyboard + " free to grab, status 3";
-}
-
 } // namespace
 
 void busybox_cases(case_runner& cases)
@@ -85,6 +64,12 @@ void busybox_cases(case_runner& cases)
         return "pid " + std::to_string(pid) + "; " + flow + "; event0 grabbed";
     });
 
+    cases.run("busybox: the daemon that rcS started is locked down", [&] {
+        if (!alive(pid))
+            throw failure("no daemon to look at");
+        return expect_locked_down(pid, ids_after_start::dropped);
+    });
+
     cases.run("busybox: status says it runs", [&] {
         const command_result status = run_command({script, "status"});
         const std::string want = "running (pid " + std::to_string(pid) + ")";
@@ -94,31 +79,13 @@ void busybox_cases(case_runner& cases)
         return "status 0: " + status.output.substr(0, status.output.find('\n'));
     });
 
-    cases.run("busybox: stop ends it and frees the keyboard",
-              [&] { return stop_and_check(pid, "/dev/input/event0"); });
+    cases.run("busybox: stop ends it and frees the keyboard", [&] {
+        return stop_and_check(pid, "/dev/input/event0", {script, "stop"}, {script, "status"});
+    });
 
-    cases.run("busybox: KEYBOARD= in " + defaults + " picks a keyboard at another path", [&] {
-        source_keyboard second(kernel_uinput, second_keyboard_name);
-        // No udev here: the link stands in for a by-id or by-path one.
-        unlink(second_keyboard_path.c_str());
-        if (symlink(second.event().c_str(), second_keyboard_path.c_str()) != 0)
-            throw failure("cannot link " + second_keyboard_path);
-        std::ofstream(defaults) << "KEYBOARD=" << second_keyboard_path << "\n";
-        const command_result started = run_command({script, "start"});
-        if (started.status != 0)
-            throw failure("start exited " + std::to_string(started.status) + ": " + started.output);
-        const pid_t second_pid = wait_for_daemon(second_keyboard_path);
-        if (process_has_open(second_pid, "/dev/input/event0"))
-            throw failure("the daemon holds event0 too");
-        const std::string flow = keys_flow(second);
-        if (!grabbed(second.node()))
-            throw failure(second.node() + " is not grabbed");
-        if (grabbed("/dev/input/event0"))
-            throw failure("event0 is grabbed");
-        const std::string stopped = stop_and_check(second_pid, second.node());
-        unlink(defaults.c_str());
-        return "holds " + second_keyboard_path + " (" + second.event() + "), not event0; " + flow +
-               "; stop: " + stopped;
+    cases.run("busybox: KEYBOARD= and OPTIONS= in " + defaults + " reach the daemon", [&] {
+        return keyboard_from_settings(defaults, {script, "start"}, {script, "stop"},
+                                      {script, "status"}, wait_for_daemon);
     });
 }
 

@@ -133,19 +133,11 @@ std::string refused_once(const std::string& unit)
            std::to_string(quiet_seconds) + " s later with no second run";
 }
 
-// What of the sandbox the kernel shows for the running daemon.
+// What of the sandbox the kernel shows for the running daemon: the unit's
+// and the daemon's own, whose filter adds one to the unit's (Seccomp_filters).
 std::string sandbox_in_force(pid_t pid)
 {
-    const std::string no_new_privs = status_field(pid, "NoNewPrivs");
-    const std::string seccomp = status_field(pid, "Seccomp");
-    const std::string effective = status_field(pid, "CapEff");
-    const std::string bounding = status_field(pid, "CapBnd");
-    const std::string shown = "NoNewPrivs " + no_new_privs + ", Seccomp " + seccomp + ", CapEff " +
-                              effective + ", CapBnd " + bounding;
-    if (no_new_privs != "1" || seccomp != "2" || effective != "0000000000000000" ||
-        bounding != "0000000000000000")
-        throw failure("the sandbox is not in force: " + shown);
-    return shown;
+    return expect_locked_down(pid, ids_after_start::kept_without_capabilities);
 }
 
 } // namespace
@@ -169,43 +161,49 @@ void systemd_cases(case_runner& cases)
         return "running " + started + " after event0 appeared; " + flow + "; event0 grabbed";
     });
 
-    cases.run("systemd: the sandbox of tavrex-mouse.service is in force", [&] {
-        if (!alive(first_pid))
-            throw failure("no daemon to look at");
-        return sandbox_in_force(first_pid);
-    });
+    cases.run("systemd: the sandbox of tavrex-mouse.service and the daemon's lockdown are in force",
+              [&] {
+                  if (!alive(first_pid))
+                      throw failure("no daemon to look at");
+                  return sandbox_in_force(first_pid);
+              });
 
-    cases.run("systemd: SIGKILL is restarted after about 2 s", [&] {
-        if (!alive(first_pid))
-            throw failure("no daemon to kill");
-        const std::string restarts_before = property(plain_unit, "NRestarts");
-        const auto killed_at = steady::now();
-        const pid_t killed = first_pid;
-        kill(killed, SIGKILL);
-        first_pid = wait_for_daemon(plain_unit, "/dev/input/event0", killed);
-        const std::string holding = seconds_since(killed_at);
-        // systemd's own time of the new process's fork, on the same clock
-        // (CLOCK_MONOTONIC, in microseconds): no polling in the figure. The
-        // exec comes later, after the sandbox's set-up.
-        const double forked =
-            (std::stod("0" + property(plain_unit, "ExecMainStartTimestampMonotonic")) -
-             static_cast<double>(
-                 std::chrono::duration_cast<microseconds>(killed_at.time_since_epoch()).count())) /
-            1e6;
-        const std::string restarts = property(plain_unit, "NRestarts");
-        char restarted[64];
-        std::snprintf(restarted, sizeof restarted, "%.2f s", forked);
-        // Not before RestartSec= (0.1 s for reading two clocks); the margin
-        // above is for an emulated VM on a busy host (2.9 s measured), while
-        // a restart off or far later still fails.
-        if (forked < restart_seconds - 0.1 || forked > restart_seconds + 3.0)
-            throw failure(std::string("the new daemon was started ") + restarted +
-                          " after the kill");
-        if (restarts == restarts_before)
-            throw failure("NRestarts stayed " + restarts);
-        return std::string("restarted ") + restarted + " after the kill, holding event0 at " +
-               holding + " (NRestarts " + restarts + "); " + keys_flow(first);
-    });
+    // SIGSYS is how the daemon's filter kills it.
+    const std::pair<const char*, int> crashes[] = {{"SIGKILL", SIGKILL}, {"SIGSYS", SIGSYS}};
+    for (const auto& [signal_name, signal_number] : crashes) {
+        cases.run(std::string("systemd: ") + signal_name + " is restarted after about 2 s", [&] {
+            if (!alive(first_pid))
+                throw failure("no daemon to kill");
+            const std::string restarts_before = property(plain_unit, "NRestarts");
+            const auto killed_at = steady::now();
+            const pid_t killed = first_pid;
+            kill(killed, signal_number);
+            first_pid = wait_for_daemon(plain_unit, "/dev/input/event0", killed);
+            const std::string holding = seconds_since(killed_at);
+            // systemd's own time of the new process's fork, on the same clock
+            // (CLOCK_MONOTONIC, in microseconds): no polling in the figure. The
+            // exec comes later, after the sandbox's set-up.
+            const double forked =
+                (std::stod("0" + property(plain_unit, "ExecMainStartTimestampMonotonic")) -
+                 static_cast<double>(
+                     std::chrono::duration_cast<microseconds>(killed_at.time_since_epoch())
+                         .count())) /
+                1e6;
+            const std::string restarts = property(plain_unit, "NRestarts");
+            char restarted[64];
+            std::snprintf(restarted, sizeof restarted, "%.2f s", forked);
+            // Not before RestartSec= (0.1 s for reading two clocks); the margin
+            // above is for an emulated VM on a busy host (2.9 s measured), while
+            // a restart off or far later still fails.
+            if (forked < restart_seconds - 0.1 || forked > restart_seconds + 3.0)
+                throw failure(std::string("the new daemon was started ") + restarted +
+                              " after the kill");
+            if (restarts == restarts_before)
+                throw failure("NRestarts stayed " + restarts);
+            return std::string("restarted ") + restarted + " after the kill, holding event0 at " +
+                   holding + " (NRestarts " + restarts + "); " + keys_flow(first);
+        });
+    }
 
     cases.run("systemd: the quit chord stops it and it stays stopped", [&] {
         if (!alive(first_pid))

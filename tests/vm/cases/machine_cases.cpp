@@ -1,6 +1,8 @@
 // The machine the suite runs on, when the caller says which it must be: a
 // 32-bit ARM suite that ran on the host's kernel by mistake would prove
-// nothing about the device.
+// nothing about the device; and the clock source, where a run must read
+// the clock through the kernel (acpi_pm has no vDSO reader, so a clock read
+// of the locked-down daemon is a system call that its filter kills).
 
 #include <sys/sysmacros.h>
 #include <sys/utsname.h>
@@ -38,6 +40,15 @@ std::string machine_and_uinput(const std::string& prefix)
 
 void machine_cases(suite_context& suite)
 {
+    if (!suite.expect_clock_source.empty())
+        suite.run("machine: the clock source is " + suite.expect_clock_source, [&] {
+            std::ifstream in("/sys/devices/system/clocksource/clocksource0/current_clocksource");
+            std::string current;
+            std::getline(in, current);
+            if (current != suite.expect_clock_source)
+                throw failure("the clock source is " + (current.empty() ? "unknown" : current));
+            return "current_clocksource " + current;
+        });
     if (suite.expect_machine.empty())
         return;
     suite.run("machine: " + suite.expect_machine + "* with uinput at misc 10:223",

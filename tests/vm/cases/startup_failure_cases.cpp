@@ -2,6 +2,8 @@
 // (or names a keyboard that is not there), runs it as a user would, and
 // puts the thing back.
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -34,8 +36,17 @@ struct startup_case {
     breakage how;
     int want_status;
     const char* want_out;
-    const char* want_err;
+    std::string want_err;
+    // Run in the daemon's process before its exec.
+    void (*before_exec)() = nullptr;
 };
+
+// Root with every capability but CAP_SETUID: it holds capabilities, so it
+// must give up its user, and cannot.
+void without_setuid()
+{
+    prctl(PR_CAPBSET_DROP, CAP_SETUID, 0, 0, 0);
+}
 
 const std::vector<startup_case> startup_table = {
     {"start-up: no uinput node",
@@ -82,6 +93,15 @@ const std::vector<startup_case> startup_table = {
      "",
      "usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] [--hold KEY] [--bind KEY=ACTION]... "
      "[--mode-led LED] [repeat-rate-hz]\n"},
+    {"start-up: root without CAP_SETUID cannot give up its user",
+     {},
+     nullptr,
+     breakage::none,
+     1,
+     "",
+     "Could not change to user and group " + std::to_string(TAVREX_UNPRIVILEGED_ID) +
+         ": Operation not permitted\n",
+     without_setuid},
     // event0 is there and is the suite's keyboard, so a daemon that fell
     // back to it would run.
     {"keyboard path: nothing at the path",
@@ -131,7 +151,7 @@ void startup_failure_cases(suite_context& suite)
         suite.run(row.name, [&] {
             break_node(row);
             const auto started = steady::now();
-            child_process daemon(suite.daemon, row.args);
+            child_process daemon(suite.daemon, row.args, capture::pipes, row.before_exec);
             const bool ended = daemon.wait_exit(after(reply_limit));
             const auto took = std::chrono::duration_cast<milliseconds>(steady::now() - started);
             if (row.how == breakage::dangling_link)

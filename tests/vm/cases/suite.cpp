@@ -10,10 +10,12 @@ bool run_suite(const suite_options& options, const std::vector<std::string>& dae
     for (const auto& daemon : daemons) {
         std::printf("daemon %s\n", daemon.c_str());
         std::fflush(stdout);
-        suite_context suite{
-            {options.only}, daemon, options.evemu_describe, keyboard, options.expect_machine};
+        suite_context suite{{options.only},         daemon,
+                            options.evemu_describe, keyboard,
+                            options.expect_machine, options.expect_clock_source};
         machine_cases(suite);
         identity_cases(suite);
+        lockdown_cases(suite);
         key_cases(suite);
         motion_cases(suite);
         binding_capability_cases(suite);

@@ -11,9 +11,10 @@
 namespace vm {
 
 struct suite_options {
-    std::vector<std::string> only; // run the cases whose name holds one of these; all when empty
-    std::string evemu_describe;    // independent reader of the identity, or ""
-    std::string expect_machine;    // uname's machine must begin with this, or ""
+    std::vector<std::string> only;   // run the cases whose name holds one of these; all when empty
+    std::string evemu_describe;      // independent reader of the identity, or ""
+    std::string expect_machine;      // uname's machine must begin with this, or ""
+    std::string expect_clock_source; // the kernel's current clock source, or ""
 };
 
 struct suite_context : case_runner {
@@ -21,6 +22,7 @@ struct suite_context : case_runner {
     std::string evemu_describe; // independent reader of the identity, or ""
     source_keyboard& keyboard;
     std::string expect_machine;
+    std::string expect_clock_source;
 };
 
 // Every case, or those the filter selects, once per daemon, each daemon's
@@ -44,5 +46,6 @@ void fault_cases(suite_context& suite);
 void startup_failure_cases(suite_context& suite);
 void bad_binding_cases(suite_context& suite);
 void light_cases(suite_context& suite);
+void lockdown_cases(suite_context& suite);
 
 } // namespace vm

@@ -24,7 +24,7 @@ void make_pipe(int ends[2])
 } // namespace
 
 child_process::child_process(const std::string& path, const std::vector<std::string>& args,
-                             capture how)
+                             capture how, void (*before_exec)())
     : to_file_(how == capture::file)
 {
     int out[2];
@@ -60,6 +60,8 @@ child_process::child_process(const std::string& path, const std::vector<std::str
         close(null_fd);
         dup2(out[1], 1);
         dup2(err[1], 2);
+        if (before_exec != nullptr)
+            before_exec();
         execv(path.c_str(), argv.data());
         static const char message[] = "exec failed\n";
         (void)!write(2, message, sizeof message - 1);

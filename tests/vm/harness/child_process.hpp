@@ -26,8 +26,10 @@ enum class capture {
 
 class child_process {
 public:
+    // before_exec, if given, runs in the child just before the exec and may
+    // make only async-signal-safe calls (a limit the program starts under).
     child_process(const std::string& path, const std::vector<std::string>& args,
-                  capture how = capture::pipes);
+                  capture how = capture::pipes, void (*before_exec)() = nullptr);
     // A child still running is killed and reaped, so no case leaves one behind.
     ~child_process();
     child_process(const child_process&) = delete;

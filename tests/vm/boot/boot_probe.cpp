@@ -49,9 +49,9 @@ command_result run_command(const std::vector<std::string>& argv)
     // A file, not a pipe: a daemon started in the background by the
     // command inherits its output, and a pipe would stay open with it.
     child_process command(argv.front(), {argv.begin() + 1, argv.end()}, capture::file);
-    if (!command.wait_exit(after(start_limit)))
+    if (!command.wait_exit(after(command_limit)))
         throw failure(command_line(argv) + " did not end within " +
-                      std::to_string(start_limit.count()) + " s: " + quoted(command.out()));
+                      std::to_string(command_limit.count()) + " s: " + quoted(command.out()));
     if (command.exit_status() < 0)
         throw failure(command_line(argv) + " " + command.how_it_ended() + ": " +
                       quoted(command.out()));

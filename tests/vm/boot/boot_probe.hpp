@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,15 @@ struct command_result {
     int status;         // the exit status
     std::string output; // standard output and error together
 };
+// How long an init's own command may take. `systemctl enable` reloads the
+// manager, which reads every unit of the host's tree again: under software
+// emulation on a busy host that took more than 20 s. The limit only stops
+// a hung command; what a case checks has bounds of its own.
+inline constexpr auto command_limit = std::chrono::seconds(60);
+
 // Runs a program (a full path) and waits for it alone: a daemon that it
 // starts in the background keeps none of its output open. Throws a failure
-// unless it exits within the start limit.
+// unless it exits within the command limit.
 command_result run_command(const std::vector<std::string>& argv);
 // The same, throwing a failure unless it exits 0; returns its output
 // without the last line end.

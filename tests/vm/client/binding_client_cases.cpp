@@ -12,13 +12,10 @@
 #include "udev_probe.hpp"
 
 namespace vm {
-namespace {
 
-constexpr std::uint16_t custom_toggle = KEY_COMPOSE;
-
-// The keys by the kernel's names, as a user writes them.
 std::vector<std::string> binding_options()
 {
+    // The keys by the kernel's names, as a user writes them.
     std::vector<std::string> options = {"--toggle", key_name(custom_toggle)};
     for (const auto& [code, action] :
          {std::pair{KEY_X, "scroll-up"}, std::pair{KEY_C, "scroll-down"},
@@ -28,6 +25,8 @@ std::vector<std::string> binding_options()
     }
     return options;
 }
+
+namespace {
 
 // A notch is REL_WHEEL ±1 with REL_WHEEL_HI_RES ±120 in one report (the
 // horizontal pair for left and right; up and right are positive).

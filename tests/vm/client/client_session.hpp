@@ -61,6 +61,9 @@ public:
     // A Wayland client (wev) of a compositor that reads the device, from
     // what it prints after now until forget_wayland(): each phase's events
     // hold what it was given, which must be what the row's `wayland` says.
+    // Started once the daemon's device is there: wev asks the seat for its
+    // keyboard again whenever the seat's capabilities change, and then
+    // prints every key once for each.
     void follow_wayland(child_process& client);
     void forget_wayland() { wayland_.reset(); }
     bool with_wayland() const { return wayland_.has_value(); }

@@ -85,7 +85,7 @@ const std::vector<phase> wayland_phases = {
 
 const char* const start_case =
     "wayland: sway starts headless on its libinput backend under seatd, wev's window on the "
-    "whole output";
+    "whole output, and meets the daemon's device";
 const char* const profile_case =
     "wayland: sway gives the device the flat profile of the README's line";
 const char* const plain_start_case =
@@ -109,16 +109,11 @@ bool any_selected(const client_context& client)
     return false;
 }
 
-// The desktop up with the pointer warped to the start, followed by the
-// session; returns the account of the start.
-std::string desktop_started(std::optional<wayland_desktop>& desktop, client_session& session,
-                            const std::string& config)
+// The pointer warped to the start, as the session's client saw it; returns
+// the account of the desktop's start.
+std::string pointer_ready(wayland_desktop& desktop, client_session& session)
 {
-    session.forget_wayland();
-    desktop.reset();
-    desktop.emplace(config);
-    session.follow_wayland(desktop->client());
-    desktop->warp(start_x, start_y);
+    desktop.warp(start_x, start_y);
     const std::vector<std::string> seen = session.type({}).wayland;
     char want[32];
     std::snprintf(want, sizeof want, " to %d.00,%d.00", start_x, start_y);
@@ -130,7 +125,7 @@ std::string desktop_started(std::optional<wayland_desktop>& desktop, client_sess
     if (last == seen.rend() || !last->ends_with(want))
         throw failure("after the warp to " + std::to_string(start_x) + "," +
                       std::to_string(start_y) + " wev was given " + listed(seen));
-    return "up in " + desktop->start_time() + ", the pointer entered" + want;
+    return "sway up in " + desktop.start_time() + "; the pointer entered" + want;
 }
 
 std::string profile_of(wayland_desktop& desktop)
@@ -212,9 +207,13 @@ void wayland_cases(client_context& client)
     std::optional<wayland_desktop> desktop;
 
     const auto only = std::exchange(client.only, {});
+    // The daemon starts under a running sway, which meets its device as a
+    // hotplug and applies the README's line to it then.
     client.run(start_case, [&] {
+        desktop.emplace(flat_config);
         session.emplace(client, binding_options(), custom_toggle, false);
-        return desktop_started(desktop, *session, flat_config);
+        session->follow_wayland(desktop->start_client());
+        return pointer_ready(*desktop, *session);
     });
     client.only = only;
 
@@ -231,7 +230,7 @@ void wayland_cases(client_context& client)
     for (const phase& row : wayland_phases)
         client.run(row.name, [&] { return started(session).run(row); });
 
-    // The same daemon: a second compositor meets its device already there.
+    // The same daemon: a second sway meets its device already there.
     // The start runs whenever a case of sway without the line does.
     bool any_plain = false;
     for (const char* name : {plain_start_case, plain_taps_case, plain_held_case})
@@ -239,7 +238,11 @@ void wayland_cases(client_context& client)
     client.only = any_plain ? std::vector<std::string>{} : only;
     const bool plain = client.run(plain_start_case, [&] {
         client_session& daemon = started(session);
-        const std::string account = desktop_started(desktop, daemon, plain_config);
+        daemon.forget_wayland();
+        desktop.reset();
+        desktop.emplace(plain_config);
+        daemon.follow_wayland(desktop->start_client());
+        const std::string account = pointer_ready(*desktop, daemon);
         const std::string profile = profile_of(*desktop);
         if (profile != "adaptive")
             throw failure("sway gives " + identifier + " the profile \"" + profile + "\"");

@@ -98,7 +98,12 @@ wayland_desktop::wayland_desktop(const std::string& config)
         throw failure("sway made no sockets in " + runtime_dir + " (" + sway_->how_it_ended() +
                       "): " + tail_of(sway_->out()));
     ipc_socket_ = runtime_dir + "/" + ipc_socket_;
+    start_time_ = seconds_since(started_at);
+}
 
+child_process& wayland_desktop::start_client()
+{
+    const auto started_at = steady::now();
     // wev buffers its output in blocks when it goes to a pipe.
     wev_.emplace(setpriv, as_nobody({"WAYLAND_DISPLAY=" + display_}, {stdbuf, "-oL", wev}));
     // Tiled alone, with no border, its window is the whole output.
@@ -107,7 +112,8 @@ wayland_desktop::wayland_desktop(const std::string& config)
         throw failure("wev's window never had the whole output (sway " + sway_->state() +
                       "): wev " + tail_of(wev_->out() + wev_->err()) + "; sway " +
                       tail_of(sway_->out()));
-    start_time_ = seconds_since(started_at);
+    start_time_ += ", wev " + seconds_since(started_at);
+    return *wev_;
 }
 
 std::string wayland_desktop::message(const std::vector<std::string>& words)

@@ -16,10 +16,12 @@ namespace vm {
 
 class wayland_desktop {
 public:
-    // Starts seatd, sway with the configuration file, and wev once sway
-    // answers; returns when wev's window has the whole output. Throws a
-    // failure that says how far it came.
+    // Starts seatd and sway with the configuration file; returns once sway
+    // has made its sockets. Throws a failure that says how far it came.
     explicit wayland_desktop(const std::string& config);
+    // Starts wev; returns when its window has the whole output, or throws
+    // a failure.
+    child_process& start_client();
 
     // swaymsg with these words: its output. Throws a failure unless sway
     // answers and takes them.
@@ -28,8 +30,8 @@ public:
     // window), as a user's "seat seat0 cursor set" does.
     void warp(int x, int y);
 
-    child_process& client() { return *wev_; }
-    // How long sway and its client took to come up: "4.86 s".
+    child_process& client() { return *wev_; } // once started
+    // How long sway took to come up, and its client after it: "4.86 s".
     const std::string& start_time() const { return start_time_; }
 
 private:

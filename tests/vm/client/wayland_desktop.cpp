@@ -107,7 +107,7 @@ child_process& wayland_desktop::start_client()
     // wev buffers its output in blocks when it goes to a pipe.
     wev_.emplace(setpriv, as_nobody({"WAYLAND_DISPLAY=" + display_}, {stdbuf, "-oL", wev}));
     // Tiled alone, with no border, its window is the whole output.
-    if (!wev_->wait_for_output("xdg_toplevel] configure: width: 1024; height: 768",
+    if (!wev_->wait_for_output("xdg_toplevel] configure: width: 640; height: 480",
                                after(desktop_limit)))
         throw failure("wev's window never had the whole output (sway " + sway_->state() +
                       "): wev " + tail_of(wev_->out() + wev_->err()) + "; sway " +

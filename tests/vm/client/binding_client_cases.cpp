@@ -77,22 +77,12 @@ const char* const quit_case =
     "bindings: the quit chord with the custom toggle: left Ctrl released, the device removed, "
     "status 0";
 
-bool any_selected(const client_context& client)
-{
-    for (const char* name : {start_case, wheels_case, scroll_method_case, quit_case})
-        if (client.selected(name))
-            return true;
-    for (const phase& row : binding_phases)
-        if (client.selected(row.name))
-            return true;
-    return false;
-}
-
 } // namespace
 
 void binding_client_cases(client_context& client)
 {
-    if (!any_selected(client))
+    if (!any_selected(client, {start_case, wheels_case, scroll_method_case, quit_case},
+                      binding_phases))
         return;
     std::optional<client_session> session;
     const auto only = std::exchange(client.only, {});

@@ -189,6 +189,18 @@ client_events client_session::quit()
     return seen;
 }
 
+bool any_selected(const case_runner& runner, const std::vector<const char*>& names,
+                  const std::vector<phase>& rows)
+{
+    for (const char* name : names)
+        if (runner.selected(name))
+            return true;
+    for (const phase& row : rows)
+        if (runner.selected(row.name))
+            return true;
+    return false;
+}
+
 client_session& started(std::optional<client_session>& session)
 {
     if (!session)

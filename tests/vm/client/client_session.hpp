@@ -82,6 +82,11 @@ private:
     mode mode_ = mode::normal;
 };
 
+// Whether the filter selects a case of a group: one of the named ones or
+// one of its rows.
+bool any_selected(const case_runner& runner, const std::vector<const char*>& names,
+                  const std::vector<phase>& rows);
+
 // The session of a group, or a failure when the group's first case could
 // not start it.
 client_session& started(std::optional<client_session>& session);

@@ -184,16 +184,19 @@ std::optional<std::string> wev_event(const std::string& line)
             std::sscanf(at, "%d", &axis);
         return std::string(axis == 0 ? "vertical" : axis == 1 ? "horizontal" : "unknown");
     };
-    char words[64];
-    if (interface == "wl_keyboard" && name == "key") {
-        int key = 0;
-        const char* at = field("key: ");
-        if (!at || std::sscanf(at, "%d", &key) != 1)
+    // A key or a button: its code after the label, and its state.
+    const auto code_and_state = [&](const char* label, int offset) -> std::optional<std::string> {
+        int code = 0;
+        const char* at = field(label);
+        if (!at || std::sscanf(at, "%d", &code) != 1)
             return std::nullopt;
-        // Wayland's key codes are xkb's: the kernel's code plus 8.
         const bool pressed = fields.find("(pressed)") != std::string::npos;
-        return prefix + " " + key_name(key - 8) + (pressed ? " pressed" : " released");
-    }
+        return prefix + " " + key_name(code - offset) + (pressed ? " pressed" : " released");
+    };
+    char words[64];
+    // Wayland's key codes are xkb's: the kernel's code plus 8.
+    if (interface == "wl_keyboard" && name == "key")
+        return code_and_state("key: ", 8);
     if (interface == "wl_pointer" && (name == "enter" || name == "motion")) {
         double x = 0;
         double y = 0;
@@ -203,14 +206,8 @@ std::optional<std::string> wev_event(const std::string& line)
         std::snprintf(words, sizeof words, " to %.2f,%.2f", x, y);
         return prefix + words;
     }
-    if (interface == "wl_pointer" && name == "button") {
-        int button = 0;
-        const char* at = field("button: ");
-        if (!at || std::sscanf(at, "%d", &button) != 1)
-            return std::nullopt;
-        const bool pressed = fields.find("(pressed)") != std::string::npos;
-        return prefix + " " + key_name(button) + (pressed ? " pressed" : " released");
-    }
+    if (interface == "wl_pointer" && name == "button")
+        return code_and_state("button: ", 0);
     if (interface == "wl_pointer" && name == "axis_source") {
         const auto open = fields.find('(');
         return prefix + " " + fields.substr(open + 1, fields.find(')', open) - open - 1);

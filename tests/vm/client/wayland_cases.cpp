@@ -97,18 +97,6 @@ const char* const plain_held_case =
 const char* const quit_case =
     "wayland: the quit chord: the seat loses the pointer, the daemon ends with status 0";
 
-bool any_selected(const client_context& client)
-{
-    for (const char* name :
-         {start_case, profile_case, plain_start_case, plain_taps_case, plain_held_case, quit_case})
-        if (client.selected(name))
-            return true;
-    for (const phase& row : wayland_phases)
-        if (client.selected(row.name))
-            return true;
-    return false;
-}
-
 // The pointer warped to the start, as the session's client saw it; returns
 // the account of the desktop's start.
 std::string pointer_ready(wayland_desktop& desktop, client_session& session)
@@ -201,7 +189,10 @@ std::string scaled(client_session& session, const strokes& typing)
 
 void wayland_cases(client_context& client)
 {
-    if (!any_selected(client))
+    if (!any_selected(client,
+                      {start_case, profile_case, plain_start_case, plain_taps_case, plain_held_case,
+                       quit_case},
+                      wayland_phases))
         return;
     std::optional<client_session> session;
     std::optional<wayland_desktop> desktop;

@@ -113,7 +113,7 @@ std::string pointer_ready(wayland_desktop& desktop, client_session& session)
     if (last == seen.rend() || !last->ends_with(want))
         throw failure("after the warp to " + std::to_string(start_x) + "," +
                       std::to_string(start_y) + " wev was given " + listed(seen));
-    return "sway up in " + desktop.start_time() + "; the pointer entered" + want;
+    return "sway up in " + desktop.start_time() + "; the pointer went" + want;
 }
 
 std::string profile_of(wayland_desktop& desktop)

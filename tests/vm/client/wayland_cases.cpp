@@ -36,6 +36,18 @@ expects notch(const std::string& axis, int sign)
     return wayland_notch(axis, sign, 15.0 * sign);
 }
 
+expects seen_key(std::uint16_t code, bool pressed)
+{
+    const expects both = wayland_keys({code});
+    return {both[pressed ? 0 : 1]};
+}
+
+// Modifier states as they come, any number.
+expects any_modifiers()
+{
+    return {{"wl_keyboard.modifiers ", true, expect::count::any}};
+}
+
 const std::vector<phase> wayland_phases = {
     {"wayland: normal mode: a word reaches the client as its keys", mode::normal,
      typed({KEY_W, KEY_E, KEY_S, KEY_T}), keys_typed({KEY_W, KEY_E, KEY_S, KEY_T}), std::nullopt,
@@ -88,6 +100,9 @@ const char* const start_case =
     "whole output, and meets the daemon's device";
 const char* const profile_case =
     "wayland: sway gives the device the flat profile of the README's line";
+const char* const caps_case =
+    "wayland: Caps Lock typed through the daemon: sway locks it and lights the keyboard's Caps "
+    "Lock through the daemon, then puts it out";
 const char* const plain_start_case =
     "wayland, without the flat line: sway leaves the device libinput's adaptive profile";
 const char* const plain_taps_case =
@@ -190,8 +205,8 @@ std::string scaled(client_session& session, const strokes& typing)
 void wayland_cases(client_context& client)
 {
     if (!any_selected(client,
-                      {start_case, profile_case, plain_start_case, plain_taps_case, plain_held_case,
-                       quit_case},
+                      {start_case, profile_case, caps_case, plain_start_case, plain_taps_case,
+                       plain_held_case, quit_case},
                       wayland_phases))
         return;
     std::optional<client_session> session;
@@ -220,6 +235,30 @@ void wayland_cases(client_context& client)
 
     for (const phase& row : wayland_phases)
         client.run(row.name, [&] { return started(session).run(row); });
+
+    // sway keeps one lock state for the seat's keyboards and sets their
+    // lights from it through libinput, which writes EV_LED to the daemon's
+    // node; the daemon hands it on to the keyboard, which sway leaves
+    // closed (sway.conf).
+    client.run(caps_case, [&] {
+        client_session& daemon = started(session);
+        daemon.switch_to(mode::normal);
+        client.keyboard.lights_by(after(milliseconds(300))); // what sway set when it came
+        std::string account;
+        for (const auto& [lit, lock] : {std::pair{1, "Lock"}, std::pair{0, "none"}}) {
+            const std::int64_t typed_us = now_us();
+            const client_events seen = daemon.type(tap(KEY_CAPSLOCK));
+            const expects want = seen_key(KEY_CAPSLOCK, true) + any_modifiers() +
+                                 seen_key(KEY_CAPSLOCK, false) +
+                                 expects{{std::string("wl_keyboard.modifiers locked ") + lock}};
+            if (!matches(seen.wayland, want))
+                throw failure("wev was given " + listed(seen.wayland) + ", not " + listed(want));
+            const auto lights = client.keyboard.lights_until(LED_CAPSL, lit, after(reply_limit));
+            account += std::string(account.empty() ? "" : "; again: ") + "wev " +
+                       listed(seen.wayland) + ", the keyboard " + describe_lights(lights, typed_us);
+        }
+        return account;
+    });
 
     // The same daemon: a second sway meets its device already there.
     // The start runs whenever a case of sway without the line does.

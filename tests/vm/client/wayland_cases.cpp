@@ -2,7 +2,8 @@
 // configured with the README's line for the flat profile, and a Wayland
 // client (wev) that shows what sway made of the device: the pointer's
 // positions, the buttons, the wheel notches of the bound scroll keys and
-// the keys, as a table of phases. Then a sway without that line, where
+// the keys, as a table of phases; and the keyboard's Caps Lock light, which
+// sway sets through the daemon. Then a sway without that line, where
 // libinput's default adaptive profile scales the same steps.
 
 #include <linux/input.h>

@@ -12,13 +12,10 @@
 #include "udev_probe.hpp"
 
 namespace vm {
-namespace {
 
-constexpr std::uint16_t custom_toggle = KEY_COMPOSE;
-
-// The keys by the kernel's names, as a user writes them.
 std::vector<std::string> binding_options()
 {
+    // The keys by the kernel's names, as a user writes them.
     std::vector<std::string> options = {"--toggle", key_name(custom_toggle)};
     for (const auto& [code, action] :
          {std::pair{KEY_X, "scroll-up"}, std::pair{KEY_C, "scroll-down"},
@@ -28,6 +25,8 @@ std::vector<std::string> binding_options()
     }
     return options;
 }
+
+namespace {
 
 // A notch is REL_WHEEL ±1 with REL_WHEEL_HI_RES ±120 in one report (the
 // horizontal pair for left and right; up and right are positive).
@@ -78,22 +77,12 @@ const char* const quit_case =
     "bindings: the quit chord with the custom toggle: left Ctrl released, the device removed, "
     "status 0";
 
-bool any_selected(const client_context& client)
-{
-    for (const char* name : {start_case, wheels_case, scroll_method_case, quit_case})
-        if (client.selected(name))
-            return true;
-    for (const phase& row : binding_phases)
-        if (client.selected(row.name))
-            return true;
-    return false;
-}
-
 } // namespace
 
 void binding_client_cases(client_context& client)
 {
-    if (!any_selected(client))
+    if (!any_selected(client, {start_case, wheels_case, scroll_method_case, quit_case},
+                      binding_phases))
         return;
     std::optional<client_session> session;
     const auto only = std::exchange(client.only, {});

@@ -56,6 +56,7 @@ int client_level(const std::vector<std::string>& args)
         default_client_cases(client);
         binding_client_cases(client);
         x11_cases(client);
+        wayland_cases(client);
         tally.passed = client.passed;
         tally.failed = client.failed;
     } catch (const std::exception& fault) {

@@ -125,6 +125,10 @@ client_events client_session::type(const strokes& typing)
         seen.evtest =
             without_marker(evtest_->take_through(evtest_released(marker_key), after(reply_limit)),
                            kernel(EV_KEY, marker_key, 1).front().text);
+    if (wayland_)
+        seen.wayland = without_marker(
+            wayland_->take_through(wayland_keys({marker_key}).back().text, after(reply_limit)),
+            wayland_keys({marker_key}).front().text);
     return seen;
 }
 
@@ -134,6 +138,11 @@ void client_session::switch_to(mode wanted)
         return;
     type(tap(toggle_key_));
     mode_ = wanted;
+}
+
+void client_session::follow_wayland(child_process& client)
+{
+    wayland_.emplace(reader_program::wev, client);
 }
 
 std::string client_session::run(const phase& row)
@@ -149,10 +158,16 @@ std::string client_session::run(const phase& row)
     if (row.evtest && !matches(seen.evtest, *row.evtest))
         wrong += (wrong.empty() ? "" : "; ") + std::string("evtest read ") + listed(seen.evtest) +
                  ", not " + listed(*row.evtest);
+    if (row.wayland && !wayland_)
+        wrong += (wrong.empty() ? "" : "; ") + std::string("no Wayland client reads the device");
+    else if (row.wayland && !matches(seen.wayland, *row.wayland))
+        wrong += (wrong.empty() ? "" : "; ") + std::string("wev was given ") +
+                 listed(seen.wayland) + ", not " + listed(*row.wayland);
     if (!wrong.empty())
         throw failure(wrong);
     return "libinput " + listed(seen.libinput) +
-           (row.evtest ? "; evtest " + listed(seen.evtest) : "");
+           (row.evtest ? "; evtest " + listed(seen.evtest) : "") +
+           (row.wayland ? "; wev " + listed(seen.wayland) : "");
 }
 
 client_events client_session::quit()
@@ -165,10 +180,25 @@ client_events client_session::quit()
     seen.libinput = libinput_.take_through("DEVICE_REMOVED", after(reply_limit));
     if (evtest_)
         seen.evtest = evtest_->take_to_end(after(reply_limit));
+    // The compositor tells its clients when the seat has lost the pointer.
+    if (wayland_)
+        seen.wayland = wayland_->take_through("wl_seat.capabilities", after(reply_limit));
     const bool ended = daemon_.wait_exit(after(start_limit));
     if (!ended)
         throw failure("the device went, but the daemon still runs (" + daemon_.state() + ")");
     return seen;
+}
+
+bool any_selected(const case_runner& runner, const std::vector<const char*>& names,
+                  const std::vector<phase>& rows)
+{
+    for (const char* name : names)
+        if (runner.selected(name))
+            return true;
+    for (const phase& row : rows)
+        if (runner.selected(row.name))
+            return true;
+    return false;
 }
 
 client_session& started(std::optional<client_session>& session)
@@ -192,6 +222,13 @@ std::string quit_checked(client_session& session)
     if (session.with_evtest() && !matches(seen.evtest, evtest))
         wrong += (wrong.empty() ? "" : "; ") + std::string("evtest read ") + listed(seen.evtest) +
                  ", not " + listed(evtest);
+    // The keyboard that the daemon grabbed stays: the seat keeps a keyboard.
+    const expects wayland = {{"wl_keyboard.key " + key_name(KEY_LEFTCTRL) + " pressed"},
+                             {"", true, expect::count::any},
+                             {"wl_seat.capabilities keyboard"}};
+    if (session.with_wayland() && !matches(seen.wayland, wayland))
+        wrong += (wrong.empty() ? "" : "; ") + std::string("wev was given ") +
+                 listed(seen.wayland) + ", not " + listed(wayland);
     child_process& daemon = session.daemon();
     if (daemon.exit_status() != 0 || !daemon.out().empty() || !daemon.err().empty())
         wrong += (wrong.empty() ? "" : "; ") + std::string("the daemon ended with ") +
@@ -199,7 +236,9 @@ std::string quit_checked(client_session& session)
                  quoted(daemon.err());
     if (!wrong.empty())
         throw failure(wrong);
-    return "libinput " + listed(seen.libinput) + "; " + daemon.how_it_ended();
+    return "libinput " + listed(seen.libinput) +
+           (session.with_wayland() ? "; wev " + listed(seen.wayland) : "") + "; " +
+           daemon.how_it_ended();
 }
 
 } // namespace vm

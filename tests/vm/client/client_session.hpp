@@ -1,8 +1,9 @@
 #pragma once
 // One daemon under the clients: started against the level's keyboard with
 // the options of its group, followed by libinput from before its device
-// appears and by evtest once it is there; ready once a key typed on the
-// keyboard comes back through libinput. Every phase typed into it ends with
+// appears, by evtest once it is there and by a compositor's Wayland client
+// where a group runs one; ready once a key typed on the keyboard comes back
+// through libinput. Every phase typed into it ends with
 // a marker key, so that what the readers reported for the phase is known to
 // be all of it.
 
@@ -21,6 +22,7 @@ namespace vm {
 struct client_events {
     std::vector<std::string> libinput;
     std::vector<std::string> evtest;
+    std::vector<std::string> wayland;
 };
 
 class client_session {
@@ -56,6 +58,16 @@ public:
     // Taps the toggle when the daemon is in the other mode.
     void switch_to(mode wanted);
 
+    // A Wayland client (wev) of a compositor that reads the device, from
+    // what it prints after now until forget_wayland(): each phase's events
+    // hold what it was given, which must be what the row's `wayland` says.
+    // Started once the daemon's device is there: wev asks the seat for its
+    // keyboard again whenever the seat's capabilities change, and then
+    // prints every key once for each.
+    void follow_wayland(child_process& client);
+    void forget_wayland() { wayland_.reset(); }
+    bool with_wayland() const { return wayland_.has_value(); }
+
 private:
     client_context& client_;
     std::uint16_t toggle_key_;
@@ -66,8 +78,14 @@ private:
     std::optional<child_process> evtest_process_;
     std::optional<event_log> evtest_;
     std::string evtest_header_;
+    std::optional<event_log> wayland_;
     mode mode_ = mode::normal;
 };
+
+// Whether the filter selects a case of a group: one of the named ones or
+// one of its rows.
+bool any_selected(const case_runner& runner, const std::vector<const char*>& names,
+                  const std::vector<phase>& rows);
 
 // The session of a group, or a failure when the group's first case could
 // not start it.

@@ -98,23 +98,14 @@ const char* const scroll_method_case =
 const char* const quit_case =
     "client: the quit chord: left Ctrl released, the device removed, status 0";
 
-bool any_selected(const client_context& client)
-{
-    for (const char* name : {start_case, classes_case, rule_case, seat_case, capabilities_case,
-                             scroll_method_case, quit_case})
-        if (client.selected(name))
-            return true;
-    for (const phase& row : default_phases)
-        if (client.selected(row.name))
-            return true;
-    return false;
-}
-
 } // namespace
 
 void default_client_cases(client_context& client)
 {
-    if (!any_selected(client))
+    if (!any_selected(client,
+                      {start_case, classes_case, rule_case, seat_case, capabilities_case,
+                       scroll_method_case, quit_case},
+                      default_phases))
         return;
     std::optional<client_session> session;
     // The start runs whenever a case of the group does: they all need it.

@@ -1,5 +1,6 @@
 #include "event_log.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +151,87 @@ std::optional<std::string> evtest_event(const std::string& line)
         record{static_cast<std::uint16_t>(type), static_cast<std::uint16_t>(code), value});
 }
 
+std::optional<std::string> wev_event(const std::string& line)
+{
+    // "[14:     wl_keyboard] key: serial: 15; time: 40379; key: 38; state: 1 (pressed)",
+    // then lines of its own for some events, indented: "locked: 00000002: Lock".
+    const std::string text = trimmed(line);
+    if (line.empty() || line[0] != '[') {
+        if (text.rfind("locked: ", 0) != 0)
+            return std::nullopt;
+        const auto names = text.find(": ", 8);
+        return "wl_keyboard.modifiers locked " +
+               (names == std::string::npos ? std::string("none") : trimmed(text.substr(names + 2)));
+    }
+    const auto colon = line.find(':');
+    const auto close = line.find("] ");
+    if (colon == std::string::npos || close == std::string::npos || colon > close)
+        return std::nullopt;
+    const std::string interface = trimmed(line.substr(colon + 1, close - colon - 1));
+    const std::string rest = line.substr(close + 2);
+    const std::string name = rest.substr(0, rest.find(':'));
+    const std::string prefix = interface + "." + name;
+    // The fields after the event's name ("key: serial: 15; ... key: 38").
+    const std::string fields = rest.substr(std::min(rest.size(), name.size() + 1));
+    const auto field = [&](const std::string& label) -> const char* {
+        const auto at = fields.find(label);
+        return at == std::string::npos ? nullptr : fields.c_str() + at + label.size();
+    };
+    const auto axis_name = [&] {
+        int axis = -1;
+        const char* at = field("axis: ");
+        if (at)
+            std::sscanf(at, "%d", &axis);
+        return std::string(axis == 0 ? "vertical" : axis == 1 ? "horizontal" : "unknown");
+    };
+    // A key or a button: its code after the label, and its state.
+    const auto code_and_state = [&](const char* label, int offset) -> std::optional<std::string> {
+        int code = 0;
+        const char* at = field(label);
+        if (!at || std::sscanf(at, "%d", &code) != 1)
+            return std::nullopt;
+        const bool pressed = fields.find("(pressed)") != std::string::npos;
+        return prefix + " " + key_name(code - offset) + (pressed ? " pressed" : " released");
+    };
+    char words[64];
+    // Wayland's key codes are xkb's: the kernel's code plus 8.
+    if (interface == "wl_keyboard" && name == "key")
+        return code_and_state("key: ", 8);
+    if (interface == "wl_pointer" && (name == "enter" || name == "motion")) {
+        double x = 0;
+        double y = 0;
+        const char* at = field("x, y: ");
+        if (!at || std::sscanf(at, "%lf, %lf", &x, &y) != 2)
+            return std::nullopt;
+        std::snprintf(words, sizeof words, " to %.2f,%.2f", x, y);
+        return prefix + words;
+    }
+    if (interface == "wl_pointer" && name == "button")
+        return code_and_state("button: ", 0);
+    if (interface == "wl_pointer" && name == "axis_source") {
+        const auto open = fields.find('(');
+        return prefix + " " + fields.substr(open + 1, fields.find(')', open) - open - 1);
+    }
+    // wev 1.0 prints axis_discrete under the name axis_stop, with its
+    // "discrete" field; a true axis_stop has a time instead.
+    if (interface == "wl_pointer" && name == "axis_stop" && field("discrete: ")) {
+        return "wl_pointer.axis_discrete " + axis_name() + " " +
+               std::to_string(std::atoi(field("discrete: ")));
+    }
+    if (interface == "wl_pointer" && name == "axis") {
+        const char* at = field("value: ");
+        std::snprintf(words, sizeof words, " %.2f", at ? std::strtod(at, nullptr) : 0.0);
+        return prefix + " " + axis_name() + words;
+    }
+    if (interface == "wl_pointer" && name == "axis_stop")
+        return prefix + " " + axis_name();
+    if (interface == "wl_pointer" && name == "leave")
+        return prefix;
+    if (interface == "wl_seat" && name == "capabilities")
+        return prefix + " " + trimmed(fields);
+    return std::nullopt;
+}
+
 event_log::event_log(reader_program program, child_process& process, const std::string& event)
     : program_(program), process_(process), event_(event)
 {
@@ -168,12 +250,35 @@ std::vector<std::string> event_log::take_new_lines()
          end = out.find('\n', read_up_to_)) {
         const std::string line = out.substr(read_up_to_, end - read_up_to_);
         read_up_to_ = end + 1;
-        const auto event = program_ == reader_program::libinput ? libinput_event(line, event_)
-                                                                : evtest_event(line);
+        std::optional<std::string> event;
+        switch (program_) {
+        case reader_program::libinput: event = libinput_event(line, event_); break;
+        case reader_program::evtest: event = evtest_event(line); break;
+        case reader_program::wev:
+            if ((event = wev_event(line)))
+                event = with_step(*event);
+            break;
+        }
         if (event)
             events.push_back(*event);
     }
     return events;
+}
+
+std::string event_log::with_step(const std::string& event)
+{
+    const auto at = event.find(" to ");
+    double x = 0;
+    double y = 0;
+    if (event.rfind("wl_pointer.", 0) != 0 || at == std::string::npos ||
+        std::sscanf(event.c_str() + at, " to %lf,%lf", &x, &y) != 2)
+        return event;
+    const auto before = std::exchange(pointer_, std::pair{x, y});
+    if (!before)
+        return event;
+    const double dx = x - before->first;
+    const double dy = y - before->second;
+    return event.substr(0, at) + " " + motion_words(dx, dy, dx, dy) + event.substr(at);
 }
 
 std::optional<std::vector<std::string>> event_log::wait_through(const std::string& until,
@@ -200,8 +305,9 @@ std::vector<std::string> event_log::take_through(const std::string& until, deadl
 {
     if (auto taken = wait_through(until, end))
         return *taken;
-    throw failure(std::string(program_ == reader_program::libinput ? "libinput" : "evtest") +
-                  " never reported " + until + "; it reported " + listed(pending_));
+    const char* const names[] = {"libinput", "evtest", "wev"};
+    throw failure(std::string(names[static_cast<int>(program_)]) + " never reported " + until +
+                  "; it reported " + listed(pending_));
 }
 
 std::vector<std::string> event_log::take_to_end(deadline end)

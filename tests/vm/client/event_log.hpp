@@ -12,27 +12,42 @@
 //                                 DEVICE_ADDED <its columns> / DEVICE_REMOVED
 //                                 message: <a line of libinput's own>
 //   evtest                        EV_KEY KEY_A 1, EV_REL REL_X 3 (no SYN_REPORT)
+//   wev (a Wayland client)        wl_keyboard.key KEY_A pressed
+//                                 wl_keyboard.modifiers locked Lock (or none)
+//                                 wl_pointer.enter to 100.00,300.00
+//                                 wl_pointer.motion x+ (+3.00/+0.00) to 103.00,300.00
+//                                   (the step from the position before; the
+//                                   first position alone)
+//                                 wl_pointer.button BTN_LEFT pressed
+//                                 wl_pointer.axis_source wheel
+//                                 wl_pointer.axis_discrete vertical -1
+//                                 wl_pointer.axis vertical -15.00
+//                                 wl_pointer.leave, wl_seat.capabilities keyboard
 //
 // A log reads one device (the evdev node "event5") from the point in the
 // program's output where it was made, so that an earlier device of the same
-// node number is left behind.
+// node number is left behind. A Wayland client sees the compositor's one
+// seat, whatever device its events came from.
 
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/child_process.hpp"
 
 namespace vm {
 
-enum class reader_program { libinput, evtest };
+enum class reader_program { libinput, evtest, wev };
 
 // One line of the program's output as an event of the device, or nothing
 // for a line about another device or none.
 std::optional<std::string> libinput_event(const std::string& line, const std::string& event);
 std::optional<std::string> evtest_event(const std::string& line);
+// The pointer's positions are "to X,Y" here: the log makes them steps.
+std::optional<std::string> wev_event(const std::string& line);
 
 class event_log {
 public:
@@ -57,12 +72,15 @@ public:
 private:
     // Complete lines that came since the last call, as events.
     std::vector<std::string> take_new_lines();
+    // A Wayland client's position as the step from the one before.
+    std::string with_step(const std::string& event);
 
     reader_program program_;
     child_process& process_;
     std::string event_;
     std::size_t read_up_to_;
     std::vector<std::string> pending_;
+    std::optional<std::pair<double, double>> pointer_; // wev's last position
 };
 
 // The event types and codes that evtest's header lists: EV_REL → {REL_X,

@@ -153,6 +153,37 @@ expects kernel_any(std::uint16_t type, std::uint16_t code)
     return {{text, true, expect::count::one_or_more}};
 }
 
+expects wayland_keys(const std::vector<std::uint16_t>& codes)
+{
+    expects out;
+    for (const auto code : codes)
+        out = out + seen("wl_keyboard.key " + key_name(code) + " pressed") +
+              seen("wl_keyboard.key " + key_name(code) + " released");
+    return out;
+}
+expects wayland_moved(int dx, int dy, int times)
+{
+    return expects(static_cast<std::size_t>(times),
+                   expect{"wl_pointer.motion " + motion_words(dx, dy, dx, dy) + " to ", true});
+}
+expects wayland_maybe_moving(const std::string& direction)
+{
+    return {{"wl_pointer.motion " + direction + " (", true, expect::count::any}};
+}
+expects wayland_clicked(std::uint16_t code)
+{
+    return seen("wl_pointer.button " + key_name(code) + " pressed") +
+           seen("wl_pointer.button " + key_name(code) + " released");
+}
+expects wayland_notch(const std::string& axis, int notches, double distance)
+{
+    char value[32];
+    std::snprintf(value, sizeof value, "%.2f", distance);
+    return seen("wl_pointer.axis_source wheel") +
+           seen("wl_pointer.axis_discrete " + axis + " " + std::to_string(notches)) +
+           seen("wl_pointer.axis " + axis + " " + value);
+}
+
 strokes operator+(strokes a, const strokes& b)
 {
     a.insert(a.end(), b.begin(), b.end());

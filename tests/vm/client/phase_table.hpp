@@ -2,7 +2,8 @@
 // A session as a table of phases: what is typed on the keyboard, then what
 // libinput must report for the daemon's device and, where the kernel's
 // stream says more than libinput shows (a key repeat, a click that became
-// scrolling), what evtest must read. The rows run in order against one
+// scrolling), what evtest must read, and under a compositor what its
+// Wayland client must be given. The rows run in order against one
 // daemon; each names the mode it types in, and the runner switches the mode
 // first when the rows before it left the other one.
 
@@ -67,6 +68,18 @@ expects kernel_typed(const std::vector<std::uint16_t>& codes);
 expects kernel_repeats(std::uint16_t code);                 // one value 2 or more
 expects kernel_any(std::uint16_t type, std::uint16_t code); // one record or more, any value
 
+// A Wayland client's events (event_log's wev words).
+expects wayland_keys(const std::vector<std::uint16_t>& codes);
+// One motion of the pointer by (dx, dy), to wherever that leads, or `times`.
+expects wayland_moved(int dx, int dy, int times = 1);
+// Any further motion in that direction, none included.
+expects wayland_maybe_moving(const std::string& direction);
+expects wayland_clicked(std::uint16_t code);
+// One notch as the compositor hands it on: its source, the notch and the
+// distance, on the protocol's axes ("vertical" grows downwards, "horizontal"
+// to the right).
+expects wayland_notch(const std::string& axis, int notches, double distance);
+
 strokes operator+(strokes a, const strokes& b);
 expects operator+(expects a, const expects& b);
 
@@ -82,6 +95,7 @@ struct phase {
     expects libinput;
     std::optional<expects> evtest = std::nullopt; // unchecked when absent
     toggle toggles = toggle::no;
+    std::optional<expects> wayland = std::nullopt; // unchecked when absent
 };
 
 } // namespace vm

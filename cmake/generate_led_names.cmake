@@ -9,7 +9,7 @@
 
 file(STRINGS "${DEFINES}" lines REGEX "^#define LED_[A-Z0-9_]+[ \t]")
 
-set(entries "")
+set(body "")
 set(longest "")
 foreach(line IN LISTS lines)
     if(NOT line MATCHES "^#define LED_([A-Z0-9_]+)[ \t]+(0x[0-9a-fA-F]+|[0-9]+)[ \t]*$")
@@ -27,7 +27,6 @@ foreach(line IN LISTS lines)
     if(length GREATER longest_length)
         set(longest ${lower})
     endif()
-    list(APPEND entries "${lower};${code}")
     string(APPEND body "    {\"${lower}\", ${code}},\n")
 endforeach()
 

@@ -25,6 +25,8 @@ struct drop_case {
     std::vector<record> want;                 // the device's log, before the quit chord's
 };
 
+// Kept as written: each case's reads and its log are rows of their own, which
+// the formatter would run together.
 // clang-format off
 const drop_case drop_table[] = {
     {"release lost in the gap is handed on, the next report as usual", 0,
@@ -157,6 +159,7 @@ struct state_case {
     std::vector<record> want;
 };
 
+// Kept as written: one case a row, as the formatter would break them apart.
 // clang-format off
 const state_case state_table[] = {
     {"held through the gap: kept", {KEY_A}, {KEY_A}, {}, {}},

@@ -72,6 +72,7 @@ public:
     // The uinput node it was made through, for another keyboard beside it.
     const std::string& uinput_path() const { return uinput_path_; }
 
+    // Its kind's name, by which its evdev node is found.
     const std::string& name() const { return kind_.name; }
 
 private:

@@ -166,10 +166,10 @@ std::string check_capabilities(suite_context& suite, const capability_case& row)
 
     std::string typed;
     if (!row.taps.empty()) {
-        std::vector<std::vector<record>> packets;
+        packets taps;
         for (const auto code : row.taps)
-            packets.push_back({key(code, 1), key(code, 0)});
-        expect_reports(daemon.round_trip(packets), row.seen);
+            taps.push_back(tap(code));
+        expect_reports(daemon.round_trip(taps), row.seen);
         typed = "; taps of " + key_list({row.taps.begin(), row.taps.end()}) + " gave " +
                 describe(row.seen);
     }

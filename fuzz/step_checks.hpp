@@ -3,7 +3,7 @@
 // What must hold after every step of a fuzzed session. Each check aborts
 // through violation() with the step's label.
 
-#include "daemon/key_set.hpp"
+#include "base/key_set.hpp"
 #include "translation_model.hpp"
 #include "violation.hpp"
 

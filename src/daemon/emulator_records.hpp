@@ -1,6 +1,6 @@
 #pragma once
 
-#include "daemon/key_set.hpp"
+#include "base/key_set.hpp"
 
 #include <cstdint>
 #include <linux/input.h>

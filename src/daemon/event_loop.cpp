@@ -1,8 +1,8 @@
 #include "daemon/event_loop.hpp"
 
+#include "base/message.hpp"
 #include "daemon/emulator_records.hpp"
 #include "daemon/lights.hpp"
-#include "daemon/message.hpp"
 #include "translate/pointer_motion.hpp"
 
 #include <cerrno>

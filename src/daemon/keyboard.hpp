@@ -4,7 +4,7 @@
 // handed on as down (emulator_keys), and the drop filter that every record
 // of a read passes on its way to the key translator.
 
-#include "daemon/key_set.hpp"
+#include "base/key_set.hpp"
 
 #include <cstddef>
 #include <linux/input.h>

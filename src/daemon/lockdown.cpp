@@ -1,7 +1,7 @@
 #include "daemon/lockdown.hpp"
 
-#include "daemon/key_set.hpp"
-#include "daemon/message.hpp"
+#include "base/key_set.hpp"
+#include "base/message.hpp"
 
 #include <asm/unistd.h>
 #include <cerrno>

@@ -1,9 +1,9 @@
+#include "base/message.hpp"
 #include "daemon/emulator_records.hpp"
 #include "daemon/event_loop.hpp"
 #include "daemon/keyboard.hpp"
 #include "daemon/lights.hpp"
 #include "daemon/lockdown.hpp"
-#include "daemon/message.hpp"
 #include "daemon/settings.hpp"
 #include "names/key_names.hpp"
 #include "names/led_names.hpp"
@@ -20,43 +20,6 @@
 #endif
 
 namespace {
-
-constexpr char help_text[] =
-    "Passes every key of the keyboard on through a virtual keyboard and mouse.\n"
-    "Option switches mouse mode: the arrows move the pointer, Stop, End and Play\n"
-    "are the left, right and middle buttons. Left Ctrl + Option quits.\n"
-    "\n"
-    "  --keyboard PATH  the keyboard's event node, default /dev/input/event0.\n"
-    "                   Find it with evtest, in /proc/bus/input/devices (the\n"
-    "                   eventN in the Handlers of the keyboard's entry), or as\n"
-    "                   a link in /dev/input/by-id/ or /dev/input/by-path/\n"
-    "                   whose name ends in -event-kbd.\n"
-    "  --toggle KEY     the key that switches mouse mode instead of Option;\n"
-    "                   left Ctrl with it quits.\n"
-    "  --hold KEY       mouse mode while KEY is held down, beside the toggle.\n"
-    "  --bind KEY=ACTION\n"
-    "                   what KEY does in mouse mode, for as many keys as you\n"
-    "                   like (the last --bind of a key wins). ACTION is one of\n"
-    "                   left-button, right-button, middle-button;\n"
-    "                   up, down, left, right (move the pointer as an arrow),\n"
-    "                   up-left, up-right, down-left, down-right (two at once);\n"
-    "                   scroll-up, scroll-down, scroll-left, scroll-right;\n"
-    "                   drag (holds the left button down until the next drag);\n"
-    "                   double-click; slow (1 unit a step while held);\n"
-    "                   key:NAME (sent as that key); self (stays itself).\n"
-    "                   KEY and NAME are kernel key names in any case, with\n"
-    "                   or without KEY_ or BTN_ (KEY_RIGHTALT, rightalt,\n"
-    "                   btn_side), or codes from 1 to 767.\n"
-    "  --mode-led LED   the keyboard's LED that is lit while mouse mode is on:\n"
-    "                   capslock, numlock, scrolllock, or a kernel LED name in\n"
-    "                   any case, with or without LED_ (LED_SCROLLL, compose).\n"
-    "  repeat-rate-hz   pointer steps per second of a held arrow: default 20,\n"
-    "                   at most 100; a negative rate leaves it to the keyboard's\n"
-    "                   own repeat.\n"
-    "  --help, --version\n"
-    "\n"
-    "See tavrex-mouse(8).\n";
-static_assert(KEY_MAX == 767, "the help names the largest code");
 
 // "KEY_MENU", or the code's digits where the kernel's header has no name.
 void print_key(int32_t code)
@@ -122,10 +85,7 @@ int main(int argc, char** argv)
     switch (command.action) {
     case start_action::run: break;
     case start_action::usage: write_usage_error(STDERR_FILENO, command); return 2;
-    case start_action::help:
-        print(STDOUT_FILENO, usage_line);
-        print(STDOUT_FILENO, help_text);
-        return 0;
+    case start_action::help: write_help(STDOUT_FILENO); return 0;
     case start_action::version: print(STDOUT_FILENO, "tavrex-mouse " TAVREX_VERSION "\n"); return 0;
     }
 

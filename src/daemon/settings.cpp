@@ -6,6 +6,7 @@
 #include "translate/binding.hpp"
 
 #include <cstring>
+#include <linux/input.h>
 #include <unistd.h>
 
 // One line, as the man page's DIAGNOSTICS quotes it and its test finds it.
@@ -14,6 +15,45 @@ const char usage_line[] = "usage: tavrex-mouse [--keyboard PATH] [--toggle KEY] 
 // clang-format on
 
 namespace {
+
+// What --help prints after the usage line: each word of the command line
+// that load_settings reads, as it reads it.
+constexpr char help_text[] =
+    "Passes every key of the keyboard on through a virtual keyboard and mouse.\n"
+    "Option switches mouse mode: the arrows move the pointer, Stop, End and Play\n"
+    "are the left, right and middle buttons. Left Ctrl + Option quits.\n"
+    "\n"
+    "  --keyboard PATH  the keyboard's event node, default /dev/input/event0.\n"
+    "                   Find it with evtest, in /proc/bus/input/devices (the\n"
+    "                   eventN in the Handlers of the keyboard's entry), or as\n"
+    "                   a link in /dev/input/by-id/ or /dev/input/by-path/\n"
+    "                   whose name ends in -event-kbd.\n"
+    "  --toggle KEY     the key that switches mouse mode instead of Option;\n"
+    "                   left Ctrl with it quits.\n"
+    "  --hold KEY       mouse mode while KEY is held down, beside the toggle.\n"
+    "  --bind KEY=ACTION\n"
+    "                   what KEY does in mouse mode, for as many keys as you\n"
+    "                   like (the last --bind of a key wins). ACTION is one of\n"
+    "                   left-button, right-button, middle-button;\n"
+    "                   up, down, left, right (move the pointer as an arrow),\n"
+    "                   up-left, up-right, down-left, down-right (two at once);\n"
+    "                   scroll-up, scroll-down, scroll-left, scroll-right;\n"
+    "                   drag (holds the left button down until the next drag);\n"
+    "                   double-click; slow (1 unit a step while held);\n"
+    "                   key:NAME (sent as that key); self (stays itself).\n"
+    "                   KEY and NAME are kernel key names in any case, with\n"
+    "                   or without KEY_ or BTN_ (KEY_RIGHTALT, rightalt,\n"
+    "                   btn_side), or codes from 1 to 767.\n"
+    "  --mode-led LED   the keyboard's LED that is lit while mouse mode is on:\n"
+    "                   capslock, numlock, scrolllock, or a kernel LED name in\n"
+    "                   any case, with or without LED_ (LED_SCROLLL, compose).\n"
+    "  repeat-rate-hz   pointer steps per second of a held arrow: default 20,\n"
+    "                   at most 100; a negative rate leaves it to the keyboard's\n"
+    "                   own repeat.\n"
+    "  --help, --version\n"
+    "\n"
+    "See tavrex-mouse(8).\n";
+static_assert(KEY_MAX == 767, "the help names the largest code");
 
 constexpr int32_t min_interval_us = 10000;
 
@@ -310,6 +350,12 @@ command_line load_settings(int argc, char** argv)
     emulator_settings.mode_led = mode_led;
     memcpy(emulator_bindings.mouse_key, bindings, sizeof bindings);
     return {start_action::run, keyboard_path, nullptr, nullptr, 0};
+}
+
+void write_help(int fd)
+{
+    print(fd, usage_line, strlen(usage_line));
+    print(fd, help_text, strlen(help_text));
 }
 
 void write_usage_error(int fd, const command_line& command)

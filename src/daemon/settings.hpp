@@ -64,6 +64,10 @@ extern const char usage_line[];
 // of 0, which has no interval, is a usage error.
 command_line load_settings(int argc, char** argv);
 
+// Writes the help to fd: the usage line, then what each option and the
+// rate mean.
+void write_help(int fd);
+
 // Writes the usage error of `command` to fd: the usage line, then, where
 // there is a fault, one line that names it ("unknown key: KEY_FOO").
 void write_usage_error(int fd, const command_line& command);

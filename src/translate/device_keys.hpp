@@ -1,6 +1,6 @@
 #pragma once
 
-#include "daemon/key_set.hpp"
+#include "base/key_set.hpp"
 
 // The key codes the virtual device declares: every code from 0 to 255 and
 // the three buttons; every code above 255 in `keyboard` (the source

@@ -1,8 +1,7 @@
 #include "vdev/virtual_device.hpp"
 
-#include "daemon/message.hpp"
-
-#include "daemon/key_set.hpp"
+#include "base/key_set.hpp"
+#include "base/message.hpp"
 
 #include <cstdlib>
 #include <cstring>

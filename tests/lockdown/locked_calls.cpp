@@ -1,6 +1,6 @@
 #include "lockdown/locked_calls.hpp"
 
-#include "daemon/key_set.hpp"
+#include "base/key_set.hpp"
 #include "daemon/lockdown.hpp"
 
 #include <fcntl.h>

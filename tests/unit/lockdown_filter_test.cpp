@@ -7,7 +7,7 @@
 // silently whether the kernel takes the filter or, as qemu's user-mode
 // emulation does, refuses it.
 
-#include "daemon/key_set.hpp"
+#include "base/key_set.hpp"
 #include "daemon/lockdown.hpp"
 #include "support/stderr_capture.hpp"
 

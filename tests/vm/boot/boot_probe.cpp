@@ -120,7 +120,7 @@ std::string keyboard_from_settings(const std::string& settings,
                                    const std::vector<std::string>& status,
                                    pid_t (*daemon_for)(const std::string& keyboard))
 {
-    source_keyboard second(kernel_uinput, second_keyboard_name);
+    source_keyboard second(kernel_uinput, boot_keyboard_b);
     // No udev here: the link stands in for a by-id or by-path one.
     unlink(second_keyboard_path.c_str());
     if (symlink(second.event().c_str(), second_keyboard_path.c_str()) != 0)

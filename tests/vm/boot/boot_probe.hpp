@@ -17,12 +17,11 @@
 
 namespace vm {
 
-// The boot cases' keyboards, made through the kernel's /dev/uinput (the
+// The boot cases' keyboards (boot_keyboard_a and boot_keyboard_b of
+// harness/keyboard_kinds.hpp), made through the kernel's /dev/uinput (the
 // install's /dev/input/uinput link is not taken for granted). The first is
 // event0, the plain unit's and the init script's default; the second gets a
 // path of its own from a link, as by-id or by-path would give it.
-inline constexpr const char* first_keyboard_name = "Tavrex Boot Keyboard A";
-inline constexpr const char* second_keyboard_name = "Tavrex Boot Keyboard B";
 inline constexpr const char* kernel_uinput = "/dev/uinput";
 inline const std::string second_keyboard_path = "/dev/input/tavrex-boot-keyboard";
 

@@ -48,7 +48,7 @@ pid_t wait_for_daemon(const std::string& keyboard)
 
 void busybox_cases(case_runner& cases)
 {
-    source_keyboard first(kernel_uinput, first_keyboard_name);
+    source_keyboard first(kernel_uinput, boot_keyboard_a);
     std::ofstream(keyboard_ready).put('\n');
     pid_t pid = 0;
 

@@ -147,7 +147,7 @@ void systemd_cases(case_runner& cases)
     // The keyboard appears as soon as the cases start: the plain unit waits
     // for event0, so this is also the case of a keyboard that comes late.
     const auto plugged_at = steady::now();
-    source_keyboard first(kernel_uinput, first_keyboard_name);
+    source_keyboard first(kernel_uinput, boot_keyboard_a);
     pid_t first_pid = 0;
 
     cases.run("systemd: tavrex-mouse.service starts for event0 and keys flow", [&] {
@@ -260,7 +260,7 @@ void systemd_cases(case_runner& cases)
     cases.run("systemd: " + instance + " starts when its keyboard appears", [&] {
         run_checked({systemctl, "enable", "--now", "--no-block", instance});
         const auto plugged = steady::now();
-        source_keyboard& keyboard = second.emplace(kernel_uinput, second_keyboard_name);
+        source_keyboard& keyboard = second.emplace(kernel_uinput, boot_keyboard_b);
         const pid_t pid = wait_for_daemon(instance, second_keyboard_path);
         const std::string started = seconds_since(plugged);
         const std::string flow = keys_flow(keyboard);

@@ -104,10 +104,10 @@ const std::vector<bad_case> bad_table = {
 // device that comes and goes at once.
 std::string watch_sees_a_device(suite_context& suite)
 {
-    const std::string probe_name = "Tavrex Probe Keyboard";
+    const std::string& probe_name = probe_keyboard.name;
     device_watch watch;
     {
-        source_keyboard probe(suite.keyboard.uinput_path(), probe_name);
+        source_keyboard probe(suite.keyboard.uinput_path(), probe_keyboard);
     }
     const auto added = watch.added_input_devices();
     if (std::find(added.begin(), added.end(), probe_name) == added.end())
@@ -121,8 +121,7 @@ std::string refused(suite_context& suite, const bad_case& row)
     std::optional<keyboard_beside> pc;
     std::vector<std::string> args = row.args;
     if (row.keyboard == keyboard_used::pc) {
-        pc.emplace(suite.keyboard, "Tavrex PC Keyboard", pc_keyboard_node, std::vector<int>{},
-                   false, false);
+        pc.emplace(suite.keyboard, pc_keyboard, pc_keyboard_node);
         args.insert(args.begin(), {"--keyboard", pc_keyboard_node});
     }
     device_watch watch;

@@ -25,11 +25,8 @@ enum class source {
     wide,  // the same and a laptop's or a keypad's codes above 255
 };
 
-// A code the keyboard may declare of each kind above 255: KEY_FN (0x1d0),
-// KEY_OK (0x160, the first key after BTN_MISC..0x15f), BTN_0 inside that
-// range and BTN_TRIGGER_HAPPY1 inside the gamepads' range.
-const std::vector<int> wide_codes = {KEY_FN, KEY_OK, BTN_0, BTN_TRIGGER_HAPPY1};
-// Where a second keyboard with those codes is, beside the suite's.
+// Where a second keyboard with codes above 255 (harness/keyboard_kinds.hpp's
+// wide_keyboard) is, beside the suite's.
 const std::string wide_node = "/dev/input/tavrex-wide-kbd";
 
 enum class wheels { no, yes };
@@ -144,8 +141,7 @@ std::string check_capabilities(suite_context& suite, const capability_case& row)
     std::vector<std::string> args = row.args;
     std::string keyboard_path = keyboard_node;
     if (row.keyboard == source::wide) {
-        keyboard =
-            &wide.emplace(suite.keyboard, "Tavrex Wide Keyboard", wide_node, wide_codes).keyboard();
+        keyboard = &wide.emplace(suite.keyboard, wide_keyboard, wide_node).keyboard();
         keyboard_path = wide_node;
         args.insert(args.begin(), {"--keyboard", keyboard_path});
     }
@@ -170,10 +166,10 @@ std::string check_capabilities(suite_context& suite, const capability_case& row)
 
     std::string typed;
     if (!row.taps.empty()) {
-        std::vector<std::vector<record>> packets;
+        packets taps;
         for (const auto code : row.taps)
-            packets.push_back({key(code, 1), key(code, 0)});
-        expect_reports(daemon.round_trip(packets), row.seen);
+            taps.push_back(tap(code));
+        expect_reports(daemon.round_trip(taps), row.seen);
         typed = "; taps of " + key_list({row.taps.begin(), row.taps.end()}) + " gave " +
                 describe(row.seen);
     }

@@ -148,8 +148,7 @@ std::string second_instance(suite_context& suite)
     }
     other.take_ready(); // markers tapped before the first one's grab
 
-    const std::vector<std::vector<record>> keys = {
-        {key(KEY_A, 1)}, {key(KEY_A, 0)}, {key(KEY_S, 1), key(KEY_S, 0)}};
+    const packets keys = {{key(KEY_A, 1)}, {key(KEY_A, 0)}, {key(KEY_S, 1), key(KEY_S, 0)}};
     const std::vector<report> typed = {
         {key(KEY_A, 1)}, {key(KEY_A, 0)}, {key(KEY_S, 1)}, {key(KEY_S, 0)}};
     expect_reports(first.round_trip(keys), typed);

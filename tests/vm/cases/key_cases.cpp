@@ -21,22 +21,10 @@ enum class toggle { no, yes };
 struct key_case {
     const char* name;
     mode needs;
-    std::vector<std::vector<record>> packets; // each sent as one packet
+    packets sent; // each sent as one packet
     std::vector<report> want;
     toggle toggles = toggle::no; // the packets switch the mode once
 };
-
-using packets = std::vector<std::vector<record>>;
-using reports = std::vector<report>;
-
-packets press_release(std::uint16_t code)
-{
-    return {{key(code, 1)}, {key(code, 0)}};
-}
-reports seen_press_release(std::uint16_t code)
-{
-    return {{key(code, 1)}, {key(code, 0)}};
-}
 
 const std::vector<key_case> key_table = {
     {"pass-through: two letters in one packet are two reports",
@@ -155,7 +143,7 @@ void key_cases(suite_context& suite)
                 daemon->toggle_mouse_mode();
                 now = row.needs;
             }
-            expect_reports(daemon->round_trip(row.packets), row.want);
+            expect_reports(daemon->round_trip(row.sent), row.want);
             if (row.toggles == toggle::yes)
                 now = now == mode::normal ? mode::mouse : mode::normal;
             return std::string();

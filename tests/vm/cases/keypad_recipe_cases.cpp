@@ -16,7 +16,6 @@
 namespace vm {
 namespace {
 
-const std::string keypad_name = "Tavrex Test Keypad";
 const std::string keypad_node = "/dev/input/tavrex-keypad";
 
 // As the man page writes it, but for the keyboard's path.
@@ -39,13 +38,6 @@ const std::vector<std::string> keypad_recipe_args = {"--toggle", "numlock",
                                                      "--bind",   "kpenter=scroll-down"};
 
 const std::uint16_t toggle = KEY_NUMLOCK;
-
-// Press and release in one packet: the daemon handles both before it waits
-// again, and the kernel repeats no key held for microseconds.
-std::vector<record> tap(std::uint16_t code)
-{
-    return {key(code, 1), key(code, 0)};
-}
 
 const std::vector<recipe_step> steps_to_drag = {
     {"normal mode: 8 and 0 stay themselves",
@@ -131,7 +123,7 @@ std::string hold_left_ctrl(daemon_fixture& daemon, source_keyboard& keypad)
 
 std::string keypad_recipe(suite_context& suite)
 {
-    keyboard_beside beside(suite.keyboard, keypad_name, keypad_node, {}, true);
+    keyboard_beside beside(suite.keyboard, keypad_keyboard, keypad_node);
     source_keyboard& keypad = beside.keyboard();
     std::vector<std::string> args = {"--keyboard", keypad_node};
     args.insert(args.end(), keypad_recipe_args.begin(), keypad_recipe_args.end());

@@ -11,6 +11,7 @@
 #include "cases/suite.hpp"
 #include "harness/daemon_fixture.hpp"
 #include "harness/event_reader.hpp"
+#include "harness/held_key.hpp"
 #include "harness/input_nodes.hpp"
 
 namespace vm {
@@ -76,37 +77,6 @@ std::string quit_chord(suite_context& suite)
            "0, no output";
 }
 
-// A key of the source keyboard pressed for a case and let go however the
-// case ends, so the next case starts with every key up.
-class held_key {
-public:
-    held_key(source_keyboard& keyboard, std::uint16_t code) : keyboard_(keyboard), code_(code)
-    {
-        keyboard_.send({key(code_, 1)});
-    }
-    ~held_key()
-    {
-        try {
-            release();
-        } catch (const failure&) {
-        }
-    }
-    held_key(const held_key&) = delete;
-    held_key& operator=(const held_key&) = delete;
-
-    void release()
-    {
-        if (down_)
-            keyboard_.send({key(code_, 0)});
-        down_ = false;
-    }
-
-private:
-    source_keyboard& keyboard_;
-    std::uint16_t code_;
-    bool down_ = true;
-};
-
 // Keys that reach the daemon's device, and none of them another reader:
 // the grab holds.
 void expect_grabbed(daemon_fixture& daemon, event_reader& other)
@@ -125,7 +95,7 @@ void expect_grabbed(daemon_fixture& daemon, event_reader& other)
 std::string key_held_at_start(suite_context& suite)
 {
     event_reader other(open_event_device(suite.keyboard.event(), O_RDONLY | O_NONBLOCK));
-    held_key enter(suite.keyboard, KEY_ENTER);
+    key_held enter(suite.keyboard, KEY_ENTER);
     other.take_ready();
     daemon_fixture daemon(suite.keyboard, suite.daemon, {}, readiness::keyboard_open);
 
@@ -171,7 +141,7 @@ constexpr auto bound_most = milliseconds(8000);
 std::string key_held_past_bound(suite_context& suite)
 {
     event_reader other(open_event_device(suite.keyboard.event(), O_RDONLY | O_NONBLOCK));
-    held_key held(suite.keyboard, KEY_ENTER);
+    key_held held(suite.keyboard, KEY_ENTER);
     const auto started = steady::now();
     daemon_fixture daemon(suite.keyboard, suite.daemon, {}, readiness::keyboard_open);
     // The markers tapped until it answers come 100 ms apart, which is the

@@ -23,18 +23,16 @@
 namespace vm {
 namespace {
 
-// The lock lights, which the console's keyboard handler sets, and Compose,
-// which nothing of the kernel's sets.
-const std::vector<int> keyboard_leds = {LED_NUML, LED_CAPSL, LED_SCROLLL, LED_COMPOSE};
 constexpr const char* lit_node = "/dev/input/tavrex-lit-kbd";
 
 // Long enough for a light on its way to arrive on a loaded, emulated machine;
 // a case that must see nothing waits this long.
 constexpr auto settle = milliseconds(300);
 
-struct lit_keyboard : keyboard_beside {
-    explicit lit_keyboard(const source_keyboard& beside)
-        : keyboard_beside(beside, "Tavrex Lit Keyboard", lit_node, {}, false, true, keyboard_leds)
+// A keyboard with the lock lights and Compose (harness/keyboard_kinds.hpp).
+struct lit_beside : keyboard_beside {
+    explicit lit_beside(const source_keyboard& beside)
+        : keyboard_beside(beside, lit_keyboard, lit_node)
     {
     }
 };
@@ -72,7 +70,7 @@ void settle_start(daemon_fixture& daemon, source_keyboard& keyboard)
 
 std::string declares_the_keyboards_leds(suite_context& suite)
 {
-    lit_keyboard lit(suite.keyboard);
+    lit_beside lit(suite.keyboard);
     const int source_fd = open_event_device(lit.keyboard().event(), O_RDONLY | O_NONBLOCK);
     const code_set source_leds = read_bits(source_fd, EV_LED, LED_MAX);
     close(source_fd);
@@ -108,7 +106,7 @@ const write_case write_table[] = {
 // the keyboard's record.
 std::string evdev_write_reaches(suite_context& suite, const write_case& row)
 {
-    lit_keyboard lit(suite.keyboard);
+    lit_beside lit(suite.keyboard);
     daemon_fixture daemon(lit.keyboard(), suite.daemon, on_lit({}), readiness::answering, nullptr,
                           lit_node);
     if (row.mouse_mode)
@@ -146,7 +144,7 @@ std::string evdev_write_reaches(suite_context& suite, const write_case& row)
 // set it.
 std::string burst_ends_right(suite_context& suite)
 {
-    lit_keyboard lit(suite.keyboard);
+    lit_beside lit(suite.keyboard);
     daemon_fixture daemon(lit.keyboard(), suite.daemon, on_lit({}), readiness::answering, nullptr,
                           lit_node);
     settle_start(daemon, lit.keyboard());
@@ -218,7 +216,7 @@ struct console_caps_lock_restored {
 // device among them.
 std::string console_caps_lock(suite_context& suite)
 {
-    lit_keyboard lit(suite.keyboard);
+    lit_beside lit(suite.keyboard);
     const console_caps_lock_restored restored{suite.keyboard, lit.keyboard()};
     if (console_caps_lock_on(lit.keyboard()))
         throw failure("the console's Caps Lock is on before the case");
@@ -242,7 +240,7 @@ std::string console_caps_lock(suite_context& suite)
 // of the daemon's device.
 std::string class_device_reaches(suite_context& suite)
 {
-    lit_keyboard lit(suite.keyboard);
+    lit_beside lit(suite.keyboard);
     daemon_fixture daemon(lit.keyboard(), suite.daemon, on_lit({}), readiness::answering, nullptr,
                           lit_node);
     settle_start(daemon, lit.keyboard());
@@ -271,7 +269,7 @@ std::string class_device_reaches(suite_context& suite)
 // the start shows.
 std::string mode_led_shows_mouse_mode(suite_context& suite)
 {
-    lit_keyboard lit(suite.keyboard);
+    lit_beside lit(suite.keyboard);
     source_keyboard& keyboard = lit.keyboard();
     const int before = open_event_device(keyboard.event(), O_WRONLY);
     write_led(before, LED_COMPOSE, 1);

@@ -4,16 +4,6 @@
 
 namespace vm {
 
-packets press_release(std::uint16_t code)
-{
-    return {{key(code, 1)}, {key(code, 0)}};
-}
-
-reports seen_press_release(std::uint16_t code)
-{
-    return {{key(code, 1)}, {key(code, 0)}};
-}
-
 report notch(int sign)
 {
     return {rel(REL_WHEEL, sign), rel(REL_WHEEL_HI_RES, 120 * sign)};

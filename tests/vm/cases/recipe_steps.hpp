@@ -11,19 +11,11 @@
 
 namespace vm {
 
-using packets = std::vector<std::vector<record>>;
-using reports = std::vector<report>;
-
 struct recipe_step {
     const char* what;
     packets sent;
     reports want;
 };
-
-// Press, then release, each a packet of its own; and what a reader sees of
-// a key that goes out as `code`.
-packets press_release(std::uint16_t code);
-reports seen_press_release(std::uint16_t code);
 
 // One notch of the wheel as the kernel delivers it: the plain and the
 // high-resolution axis in one report, up positive.

@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::int64_t default_interval_us = 50000;
 
-using packets = std::vector<std::vector<record>>;
-
 // After the row's keys, mouse mode is switched on again and watched: a
 // direction still held would move the pointer or the wheel within an
 // interval.
@@ -30,27 +28,6 @@ struct release_case {
     watch_after watch = watch_after::no;
 };
 
-packets tap(std::uint16_t code)
-{
-    return {{key(code, 1)}, {key(code, 0)}};
-}
-
-packets operator+(packets a, const packets& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-packets down(std::uint16_t code)
-{
-    return {{key(code, 1)}};
-}
-
-packets up(std::uint16_t code)
-{
-    return {{key(code, 0)}};
-}
-
 const std::uint16_t compose = pc_recipe_toggle;
 
 const std::vector<release_case> release_table = {
@@ -58,35 +35,35 @@ const std::vector<release_case> release_table = {
      "left button",
      {},
      KEY_OPTION,
-     tap(KEY_OPTION) + down(KEY_STOPCD) + tap(KEY_OPTION) + up(KEY_STOPCD),
+     press_release(KEY_OPTION) + down(KEY_STOPCD) + press_release(KEY_OPTION) + up(KEY_STOPCD),
      {{key(BTN_LEFT, 1)}, {key(BTN_LEFT, 0)}}},
     {"release rule: Space bound to the left button, released after the Menu key's switch off",
      pc_recipe_args,
      compose,
-     tap(compose) + down(KEY_SPACE) + tap(compose) + up(KEY_SPACE),
+     press_release(compose) + down(KEY_SPACE) + press_release(compose) + up(KEY_SPACE),
      {{key(BTN_LEFT, 1)}, {key(BTN_LEFT, 0)}}},
     {"release rule: a key:BTN_SIDE target pressed in mouse mode, released in normal mode",
      {"--bind", "KEY_F=key:BTN_SIDE"},
      KEY_OPTION,
-     tap(KEY_OPTION) + down(KEY_F) + tap(KEY_OPTION) + up(KEY_F),
+     press_release(KEY_OPTION) + down(KEY_F) + press_release(KEY_OPTION) + up(KEY_F),
      {{key(BTN_SIDE, 1)}, {key(BTN_SIDE, 0)}}},
     {"release rule: Space pressed in normal mode stays Space when released in mouse mode",
      pc_recipe_args,
      compose,
-     down(KEY_SPACE) + tap(compose) + up(KEY_SPACE),
+     down(KEY_SPACE) + press_release(compose) + up(KEY_SPACE),
      {{key(KEY_SPACE, 1)}, {key(KEY_SPACE, 0)}}},
     // The arrow's press moves 3 right; its release, a motion report of
     // zeros, is dropped by the kernel.
     {"release rule: an arrow released while mouse mode is off, then mouse mode on: no motion",
      {},
      KEY_OPTION,
-     tap(KEY_OPTION) + down(KEY_RIGHT) + tap(KEY_OPTION) + up(KEY_RIGHT),
+     press_release(KEY_OPTION) + down(KEY_RIGHT) + press_release(KEY_OPTION) + up(KEY_RIGHT),
      {{rel(REL_X, 3)}},
      watch_after::mouse_mode_on},
     {"release rule: Page Down bound to scroll, released while mouse mode is off: no notch after",
      pc_recipe_args,
      compose,
-     tap(compose) + down(KEY_PAGEDOWN) + tap(compose) + up(KEY_PAGEDOWN),
+     press_release(compose) + down(KEY_PAGEDOWN) + press_release(compose) + up(KEY_PAGEDOWN),
      {{rel(REL_WHEEL, -1), rel(REL_WHEEL_HI_RES, -120)}},
      watch_after::mouse_mode_on},
 };

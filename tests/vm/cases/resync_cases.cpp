@@ -237,10 +237,10 @@ std::string burst(suite_context& suite, const burst_case& row)
         const std::vector<record> first(
             sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(row.before_stop));
         rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(row.before_stop));
-        std::vector<std::vector<record>> packets;
+        packets one_each;
         for (const auto& r : first)
-            packets.push_back({r});
-        reports = daemon.round_trip(packets);
+            one_each.push_back({r});
+        reports = daemon.round_trip(one_each);
         behind(daemon, [&] { write_records(suite.keyboard, rest, 1, 0, [] {}); });
     } else {
         write_records(suite.keyboard, rest, row.records_per_write, row.pause_ms, take);

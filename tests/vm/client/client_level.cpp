@@ -45,7 +45,7 @@ int client_level(const std::vector<std::string>& args)
         child_process libinput("/usr/bin/stdbuf",
                                {"-oL", "/usr/bin/libinput", "debug-events", "--show-keycodes"});
         event_log keyboard_log(reader_program::libinput, libinput);
-        real_keyboard keyboard(kernel_uinput);
+        source_keyboard keyboard(kernel_uinput, desktop_keyboard);
         keyboard_log.follow(keyboard.event());
         keyboard_log.take_through("DEVICE_ADDED", after(start_limit));
         std::printf("tavrex-client: libinput added the keyboard %s (%s)\n", keyboard.name().c_str(),

@@ -6,8 +6,9 @@
 // evtest reads the daemon's device, and an X server with the dummy video
 // driver and the libinput input driver moves its pointer, as does a
 // Wayland compositor (sway) for its client (wev). A keyboard that
-// looks like a real one (scan codes, lock lights, the kernel's autorepeat)
-// is typed into, and each case checks what the clients saw.
+// looks like a real one (the desktop keyboard of harness/keyboard_kinds.hpp:
+// scan codes, lock lights, the kernel's autorepeat) is typed into, and each
+// case checks what the clients saw.
 //
 //   tavrex_vm client [--only NAME]... DAEMON
 //
@@ -21,7 +22,7 @@
 
 #include "harness/case_runner.hpp"
 #include "harness/child_process.hpp"
-#include "real_keyboard.hpp"
+#include "harness/source_keyboard.hpp"
 
 namespace vm {
 
@@ -29,9 +30,9 @@ namespace vm {
 int client_level(const std::vector<std::string>& args);
 
 struct client_context : case_runner {
-    std::string daemon;      // the daemon under test
-    real_keyboard& keyboard; // the daemon's keyboard, for the whole run
-    child_process& libinput; // libinput debug-events on the udev seat, for the whole run
+    std::string daemon;        // the daemon under test
+    source_keyboard& keyboard; // the daemon's keyboard, for the whole run
+    child_process& libinput;   // libinput debug-events on the udev seat, for the whole run
 };
 
 // The options of a daemon with key bindings: the custom toggle, and KEY_X,

@@ -5,6 +5,7 @@
 
 #include "common/names.hpp"
 #include "harness/daemon_fixture.hpp"
+#include "harness/held_key.hpp"
 #include "harness/input_nodes.hpp"
 
 namespace vm {
@@ -30,14 +31,6 @@ std::vector<std::string> without_marker(std::vector<std::string> events, const s
     return events;
 }
 
-const std::string& daemon_once_alone(const client_context& client)
-{
-    if (!wait_until_gone(daemon_device_name, after(start_limit)))
-        throw failure("a device \"" + daemon_device_name +
-                      "\" of an earlier daemon is still there");
-    return client.daemon;
-}
-
 std::vector<std::string> daemon_args(const client_context& client,
                                      const std::vector<std::string>& options)
 {
@@ -52,21 +45,10 @@ client_session::client_session(client_context& client, const std::vector<std::st
                                std::uint16_t toggle_key, bool with_evtest)
     : client_(client), toggle_key_(toggle_key),
       libinput_(reader_program::libinput, client.libinput),
-      daemon_(daemon_once_alone(client), daemon_args(client, options))
+      daemon_(client.keyboard, client.daemon, daemon_args(client, options),
+              readiness::keyboard_open, nullptr, client.keyboard.node()),
+      event_(daemon_.event())
 {
-    const deadline end = after(start_limit);
-    wait_until(end, [&] {
-        event_ = find_event_device(daemon_device_name);
-        return !event_.empty() || (daemon_.wait_exit(steady::now()), !daemon_.running());
-    });
-    if (!daemon_.running()) {
-        daemon_.wait_exit(after(reply_limit));
-        throw failure("the daemon ended before its device appeared (" + daemon_.how_it_ended() +
-                      ", stdout " + quoted(daemon_.out()) + ", stderr " + quoted(daemon_.err()) +
-                      ")");
-    }
-    if (event_.empty())
-        throw failure("no device \"" + daemon_device_name + "\" appeared");
     libinput_.follow(event_);
     added_ = libinput_.take_through("DEVICE_ADDED", after(start_limit)).back();
 
@@ -83,19 +65,10 @@ client_session::client_session(client_context& client, const std::vector<std::st
 
     // The daemon grabs the keyboard only once no key is down; until then a
     // marker goes to the keyboard's own readers, not to the daemon's device.
-    const deadline ready_end = after(start_limit);
-    for (;;) {
-        client_.keyboard.tap(marker_key);
-        if (libinput_.wait_through(libinput_released(marker_key), after(milliseconds(300))))
-            break;
-        if (steady::now() >= ready_end)
-            throw failure("the daemon never answered: libinput reported no " +
-                          key_name(marker_key) + " on " + event_ + " (daemon " + daemon_.state() +
-                          ")");
-    }
-    // Markers still on their way belong to the start-up too: everything
-    // before the sync key's release does.
-    client_.keyboard.tap(sync_key);
+    // The markers it answers, and the sync key after them, reach libinput
+    // and evtest too: everything before the sync key's release belongs to
+    // the start-up.
+    daemon_.wait_until_answering();
     libinput_.take_through(libinput_released(sync_key), after(reply_limit));
     if (evtest_)
         evtest_->take_through(evtest_released(sync_key), after(reply_limit));
@@ -103,13 +76,11 @@ client_session::client_session(client_context& client, const std::vector<std::st
 
 client_events client_session::type(const strokes& typing)
 {
-    for (const stroke& s : typing) {
-        switch (s.what) {
-        case stroke::kind::tap: client_.keyboard.tap(s.code); break;
-        case stroke::kind::press: client_.keyboard.press(s.code); break;
-        case stroke::kind::release: client_.keyboard.release(s.code); break;
-        case stroke::kind::pause: std::this_thread::sleep_for(milliseconds(s.ms)); break;
-        }
+    for (const stroke& s : typing.each) {
+        if (s.sent.empty())
+            std::this_thread::sleep_for(milliseconds(s.ms));
+        else
+            client_.keyboard.send(s.sent);
     }
     // libinput sends a button's release that came within its debounce time
     // (25 ms) of the press only when that time is up: a stalled daemon may
@@ -183,9 +154,9 @@ client_events client_session::quit()
     // The compositor tells its clients when the seat has lost the pointer.
     if (wayland_)
         seen.wayland = wayland_->take_through("wl_seat.capabilities", after(reply_limit));
-    const bool ended = daemon_.wait_exit(after(start_limit));
+    const bool ended = daemon().wait_exit(after(start_limit));
     if (!ended)
-        throw failure("the device went, but the daemon still runs (" + daemon_.state() + ")");
+        throw failure("the device went, but the daemon still runs (" + daemon().state() + ")");
     return seen;
 }
 

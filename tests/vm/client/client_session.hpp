@@ -1,11 +1,12 @@
 #pragma once
 // One daemon under the clients: started against the level's keyboard with
-// the options of its group, followed by libinput from before its device
-// appears, by evtest once it is there and by a compositor's Wayland client
-// where a group runs one; ready once a key typed on the keyboard comes back
-// through libinput. Every phase typed into it ends with
-// a marker key, so that what the readers reported for the phase is known to
-// be all of it.
+// the options of its group by the harness's own start (daemon_fixture),
+// followed by libinput from before its device appears, by evtest once it is
+// there and by a compositor's Wayland client where a group runs one; ready
+// once a key typed on the keyboard comes back through the device, and
+// libinput and evtest have reported all of the start-up. Every phase typed
+// into it ends with a marker key, so that what the readers reported for the
+// phase is known to be all of it.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "client_level.hpp"
 #include "event_log.hpp"
+#include "harness/daemon_fixture.hpp"
 #include "phase_table.hpp"
 
 namespace vm {
@@ -45,7 +47,7 @@ public:
     // the readers saw to the end. Throws a failure unless the device went
     // and the daemon ended.
     client_events quit();
-    child_process& daemon() { return daemon_; }
+    child_process& daemon() { return daemon_.process(); }
 
     const std::string& event() const { return event_; } // "event1"
     std::string node() const { return "/dev/input/" + event_; }
@@ -72,7 +74,7 @@ private:
     client_context& client_;
     std::uint16_t toggle_key_;
     event_log libinput_; // before the daemon: it must see the device come
-    child_process daemon_;
+    daemon_fixture daemon_;
     std::string event_;
     std::string added_;
     std::optional<child_process> evtest_process_;

@@ -46,21 +46,16 @@ std::string motion_text(int dx, int dy)
 
 } // namespace
 
-strokes tap(std::uint16_t code)
+strokes::strokes(const packets& some)
 {
-    return {{stroke::kind::tap, code, 0}};
-}
-strokes down(std::uint16_t code)
-{
-    return {{stroke::kind::press, code, 0}};
-}
-strokes up(std::uint16_t code)
-{
-    return {{stroke::kind::release, code, 0}};
+    for (const packet& one : some)
+        each.push_back({one});
 }
 strokes pause_ms(int ms)
 {
-    return {{stroke::kind::pause, 0, ms}};
+    strokes out;
+    out.each.push_back({{}, ms});
+    return out;
 }
 strokes typed(const std::vector<std::uint16_t>& codes)
 {
@@ -186,7 +181,7 @@ expects wayland_notch(const std::string& axis, int notches, double distance)
 
 strokes operator+(strokes a, const strokes& b)
 {
-    a.insert(a.end(), b.begin(), b.end());
+    a.each.insert(a.each.end(), b.each.begin(), b.each.end());
     return a;
 }
 expects operator+(expects a, const expects& b)

@@ -12,22 +12,26 @@
 #include <string>
 #include <vector>
 
+#include "harness/typing.hpp"
+
 namespace vm {
 
 enum class mode { normal, mouse };
 enum class toggle { no, yes }; // the row switches the mode once
 
+// What a phase types: packets (harness/typing.hpp: tap, down, up), each
+// one write of the keyboard, and pauses between them.
 struct stroke {
-    enum class kind { tap, press, release, pause } what;
-    std::uint16_t code = 0;
+    packet sent; // empty for a pause
     int ms = 0;
 };
-using strokes = std::vector<stroke>;
+struct strokes {
+    strokes() = default;
+    strokes(const packet& one) : each{{one}} {}
+    strokes(const packets& some);
+    std::vector<stroke> each;
+};
 
-// A tap sends the press and the release in one write, as one batch.
-strokes tap(std::uint16_t code);
-strokes down(std::uint16_t code);
-strokes up(std::uint16_t code);
 strokes pause_ms(int ms);
 strokes typed(const std::vector<std::uint16_t>& codes); // a tap of each
 strokes held(std::uint16_t code, int ms);               // down, a pause, up

@@ -19,6 +19,7 @@
 #include "boot/boot_probe.hpp"
 #include "client_session.hpp"
 #include "harness/daemon_fixture.hpp"
+#include "harness/held_key.hpp"
 
 namespace vm {
 namespace {

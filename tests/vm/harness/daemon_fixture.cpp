@@ -66,11 +66,10 @@ std::vector<report> daemon_fixture::wait_until_answering()
     }
 }
 
-std::vector<timed_report>
-daemon_fixture::timed_round_trip(const std::vector<std::vector<record>>& packets)
+std::vector<timed_report> daemon_fixture::timed_round_trip(const packets& sent)
 {
-    for (const auto& packet : packets)
-        keyboard_.send(packet);
+    for (const auto& each : sent)
+        keyboard_.send(each);
     keyboard_.tap(marker_key);
 
     std::vector<timed_report> got;
@@ -94,9 +93,9 @@ daemon_fixture::timed_round_trip(const std::vector<std::vector<record>>& packets
                   "); got " + describe(untimed(got)));
 }
 
-std::vector<report> daemon_fixture::round_trip(const std::vector<std::vector<record>>& packets)
+std::vector<report> daemon_fixture::round_trip(const packets& sent)
 {
-    return untimed(timed_round_trip(packets));
+    return untimed(timed_round_trip(sent));
 }
 
 void daemon_fixture::toggle_mouse_mode()
@@ -112,9 +111,9 @@ std::vector<timed_report> daemon_fixture::quit()
     return quit({key(KEY_LEFTCTRL, 1), key(static_cast<std::uint16_t>(toggle_), 1)});
 }
 
-std::vector<timed_report> daemon_fixture::quit(const std::vector<record>& packet)
+std::vector<timed_report> daemon_fixture::quit(const packet& chord)
 {
-    keyboard_.send(packet);
+    keyboard_.send(chord);
     std::vector<timed_report> got;
     const deadline end = after(reply_limit);
     while (auto next = reader_->next(end))

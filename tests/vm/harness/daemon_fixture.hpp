@@ -53,9 +53,9 @@ public:
 
     // Sends each packet, then the marker, and returns every report before the
     // marker's: all that the daemon made of the packets.
-    std::vector<report> round_trip(const std::vector<std::vector<record>>& packets);
+    std::vector<report> round_trip(const packets& sent);
     // The same, with the kernel's time stamps.
-    std::vector<timed_report> timed_round_trip(const std::vector<std::vector<record>>& packets);
+    std::vector<timed_report> timed_round_trip(const packets& sent);
 
     // The key that args made the toggle with --toggle (KEY_OPTION until
     // then): toggle_mouse_mode and quit press it.
@@ -72,7 +72,7 @@ public:
     // device went are returned.
     std::vector<timed_report> quit();
     // The same with a packet of the case's own that holds the chord.
-    std::vector<timed_report> quit(const std::vector<record>& packet);
+    std::vector<timed_report> quit(const packet& chord);
 
     event_reader& reader() { return *reader_; }
     child_process& process() { return process_; }

@@ -12,6 +12,27 @@ deadline at_stamp(std::int64_t stamp_us)
 
 } // namespace
 
+key_held::key_held(source_keyboard& keyboard, std::uint16_t code) : keyboard_(keyboard), code_(code)
+{
+    keyboard_.press(code_);
+}
+
+key_held::~key_held()
+{
+    try {
+        release();
+    } catch (const failure&) {
+        // The keyboard is gone: nothing is held on it any more.
+    }
+}
+
+void key_held::release()
+{
+    if (down_)
+        keyboard_.release(code_);
+    down_ = false;
+}
+
 std::string ms(std::int64_t us)
 {
     return std::to_string(us / 1000) + "." + std::to_string(us % 1000 / 100) + " ms";

@@ -1,5 +1,6 @@
 #pragma once
-// A key held down through the daemon's timed wait: its repeats collected by
+// Keys held down: a key of a source keyboard held for a scope, and a key
+// held down through the daemon's timed wait: its repeats collected by
 // the kernel's time stamps, their count checked against bounds from the
 // interval (never against times: a repeat can come late on a loaded
 // machine, but never early, because each one needs a whole quiet interval
@@ -12,6 +13,24 @@
 #include "harness/daemon_fixture.hpp"
 
 namespace vm {
+
+// A key pressed for as long as this lives, or until release(): released
+// however the scope is left, so that no case leaves a key down for the next
+// one, and forgotten when the keyboard is gone.
+class key_held {
+public:
+    key_held(source_keyboard& keyboard, std::uint16_t code);
+    ~key_held();
+    key_held(const key_held&) = delete;
+    key_held& operator=(const key_held&) = delete;
+
+    void release();
+
+private:
+    source_keyboard& keyboard_;
+    std::uint16_t code_;
+    bool down_ = true;
+};
 
 inline constexpr std::size_t any_count = SIZE_MAX;
 

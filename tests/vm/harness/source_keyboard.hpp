@@ -1,15 +1,12 @@
 #pragma once
-// The keyboard the daemon grabs: a uinput device of our own with every key
-// code from 1 to 255 and KEY_OPTION, and no autorepeat of its own, so the
-// only repeats are the ones a case sends. The boot cases make two, each
-// under a name of its own, so that a udev rule can give one a path of its
-// own as by-id would. A case may give a keyboard more codes, as a laptop's
-// keyboard reports KEY_FN and a keypad codes above 255, let the kernel
-// repeat a held key as most keyboards' drivers do, or have LEDs, whose
-// records the kernel then hands back on the keyboard's uinput handle.
+// The keyboard the daemon grabs: a uinput device of our own, of one of the
+// kinds of harness/keyboard_kinds.hpp, whose evdev node the daemon opens.
+// It can be unplugged and plugged in again, and a case may make a second
+// one beside the suite's.
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,42 +14,47 @@
 #include "common/names.hpp"
 #include "common/records.hpp"
 #include "harness/failure.hpp"
+#include "harness/keyboard_kinds.hpp"
 #include "harness/keyboard_lights.hpp"
+#include "harness/typing.hpp"
 
 namespace vm {
 
 class source_keyboard {
 public:
-    static constexpr const char* default_name = "Tavrex Test Keyboard";
-
-    // extra_codes: key codes it reports besides 1 to 255 and KEY_OPTION.
-    // kernel_repeat: EV_REP set, so that the input core repeats a held key
-    // (input_register_device() turns on its soft autorepeat at its defaults:
-    // after 250 ms, then every 33 ms). option: false for a keyboard without
-    // KEY_OPTION, as a PC's. leds: the LED codes it reports, none by default.
-    explicit source_keyboard(const std::string& uinput_path, const std::string& name = default_name,
-                             const std::vector<int>& extra_codes = {}, bool kernel_repeat = false,
-                             bool option = true, const std::vector<int>& leds = {});
+    explicit source_keyboard(const std::string& uinput_path,
+                             const keyboard_kind& kind = test_keyboard);
     ~source_keyboard();
     source_keyboard(const source_keyboard&) = delete;
     source_keyboard& operator=(const source_keyboard&) = delete;
 
-    // The records and a closing SYN_REPORT in one write(): the kernel hands
-    // them to the keyboard's readers as one packet, so the daemon reads them
-    // in one batch.
-    void send(const std::vector<record>& packet);
+    // The packet's records and a closing SYN_REPORT in one write(): the
+    // kernel hands them to the keyboard's readers as one packet, so the
+    // daemon reads them in one batch. A keyboard with scan codes closes a
+    // report after each record instead, its scan code before each key, all
+    // still in one write(), so no repeat interval can pass between a press
+    // and a release sent together.
+    void send(const packet& records);
 
-    // Press and release in one packet.
-    void tap(std::uint16_t code) { send({key(code, 1), key(code, 0)}); }
+    // Press and release in one packet; a press, or a release, alone.
+    void tap(std::uint16_t code) { send(vm::tap(code)); }
+    void press(std::uint16_t code) { send({key(code, 1)}); }
+    void release(std::uint16_t code) { send({key(code, 0)}); }
 
     // The LED records handed to a keyboard made with LEDs, and its LEDs
     // lit (harness/keyboard_lights.hpp).
-    std::optional<light_record> next_light(deadline end) { return vm::next_light(fd_, name_, end); }
+    std::optional<light_record> next_light(deadline end)
+    {
+        return vm::next_light(fd_, kind_.name, end);
+    }
     std::vector<light_record> lights_until(int code, int value, deadline end)
     {
-        return vm::lights_until(fd_, name_, code, value, end);
+        return vm::lights_until(fd_, kind_.name, code, value, end);
     }
-    std::vector<light_record> lights_by(deadline end) { return vm::lights_by(fd_, name_, end); }
+    std::vector<light_record> lights_by(deadline end)
+    {
+        return vm::lights_by(fd_, kind_.name, end);
+    }
     std::vector<int> lit_leds() const { return vm::lit_leds(event_); }
 
     // Removes the keyboard as a cable pull would: every open handle of it
@@ -70,13 +72,12 @@ public:
     // The uinput node it was made through, for another keyboard beside it.
     const std::string& uinput_path() const { return uinput_path_; }
 
+    // Its kind's name, by which its evdev node is found.
+    const std::string& name() const { return kind_.name; }
+
 private:
     std::string uinput_path_;
-    std::string name_;
-    std::vector<int> extra_codes_;
-    bool kernel_repeat_;
-    bool option_;
-    std::vector<int> leds_;
+    keyboard_kind kind_;
     int fd_ = -1;
     std::string event_;
     dev_t numbers_ = 0;
@@ -86,10 +87,8 @@ private:
 // daemon is given with --keyboard; the node goes with it.
 class keyboard_beside {
 public:
-    keyboard_beside(const source_keyboard& suite_keyboard, const std::string& name,
-                    const std::string& node, const std::vector<int>& extra_codes = {},
-                    bool kernel_repeat = false, bool option = true,
-                    const std::vector<int>& leds = {});
+    keyboard_beside(const source_keyboard& suite_keyboard, const keyboard_kind& kind,
+                    const std::string& node);
     ~keyboard_beside();
     keyboard_beside(const keyboard_beside&) = delete;
     keyboard_beside& operator=(const keyboard_beside&) = delete;

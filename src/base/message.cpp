@@ -1,4 +1,4 @@
-#include "daemon/message.hpp"
+#include "base/message.hpp"
 
 #include <cstring>
 #include <unistd.h>

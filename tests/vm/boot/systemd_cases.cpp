@@ -392,7 +392,10 @@ void systemd_cases(case_runner& cases)
                 }))
                 throw failure(pc_keyboard_path + " never led to " + pc.node());
             const defaults_file common(defaults, options + "\n");
+            // systemctl enable reloads the manager, the longest part of the case.
+            const auto enabled_at = steady::now();
             run_checked({"/bin/sh", "-c", command});
+            const std::string enabling = seconds_since(enabled_at);
             const std::string readme_instance =
                 "tavrex-mouse@" + run_checked({"/bin/systemd-escape", "--path", pc_keyboard_path}) +
                 ".service";
@@ -408,7 +411,8 @@ void systemd_cases(case_runner& cases)
             // The instance stays enabled for a keyboard that no later case makes.
             pc.unplug();
             wait_for_inactive(readme_instance);
-            return readme_instance + " " + arguments + "; " + flow +
+            return readme_instance + " enabled and started in " + enabling + ", " + arguments +
+                   "; " + flow +
                    "; compose, space, compose, space gave the left button, then space, "
                    "through " +
                    event;

@@ -188,7 +188,7 @@ std::string taps_give(source_keyboard& keyboard, const std::vector<std::uint16_t
 
 std::string keys_flow(source_keyboard& keyboard)
 {
-    return "KEY_A through " + taps_give(keyboard, {KEY_A}, {{key(KEY_A, 1)}, {key(KEY_A, 0)}});
+    return "KEY_A through " + taps_give(keyboard, {KEY_A}, seen_press_release(KEY_A));
 }
 
 std::string seconds_since(steady::time_point start)

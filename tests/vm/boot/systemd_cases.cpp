@@ -139,11 +139,9 @@ std::string refused_once(const std::string& unit)
 // case follows its own words, not a copy of them that could drift.
 const std::string readme = "/opt/tavrex/README.md";
 
-// The PC keyboard of the README's recipe: no KEY_OPTION, at the by-id path
-// that the recipe names, where the test's udev rule links it
-// (systemd/90-tavrex-boot-keyboard.rules).
-constexpr const char* pc_keyboard_name = "Tavrex Boot PC Keyboard";
-const std::string pc_keyboard_path = "/dev/input/by-id/usb-Vendor_Keyboard-event-kbd";
+// The by-id path of the README's PC recipe, where the test's udev rule links
+// boot_pc_keyboard (systemd/90-tavrex-boot-keyboard.rules).
+const std::string recipe_keyboard_path = "/dev/input/by-id/usb-Vendor_Keyboard-event-kbd";
 
 // The one line of the README that begins with `start` once a code block's
 // indentation is gone, with the lines that trailing backslashes join to it;
@@ -380,34 +378,34 @@ void systemd_cases(case_runner& cases)
                 words_of(readme_line("tavrex-mouse --keyboard "));
             const std::string options = readme_line("OPTIONS=\"");
             const std::string command = readme_line("systemctl enable --now \"tavrex-mouse@");
-            if (command.find("--path " + pc_keyboard_path + ")") == std::string::npos)
+            if (command.find("--path " + recipe_keyboard_path + ")") == std::string::npos)
                 throw failure("the README's command \"" + command + "\" is not for " +
-                              pc_keyboard_path + ", where the test's rule links the keyboard");
-            source_keyboard pc(kernel_uinput, pc_keyboard_name, {}, false, false);
+                              recipe_keyboard_path + ", where the test's rule links the keyboard");
+            source_keyboard pc(kernel_uinput, boot_pc_keyboard);
             // udev makes the link, and systemd the device unit, after the
             // keyboard appears; a start before them would wait for the device.
             if (!wait_until(after(start_limit), [&] {
                     std::error_code error;
-                    return std::filesystem::canonical(pc_keyboard_path, error) == pc.node();
+                    return std::filesystem::canonical(recipe_keyboard_path, error) == pc.node();
                 }))
-                throw failure(pc_keyboard_path + " never led to " + pc.node());
+                throw failure(recipe_keyboard_path + " never led to " + pc.node());
             const defaults_file common(defaults, options + "\n");
             // systemctl enable reloads the manager, the longest part of the case.
             const auto enabled_at = steady::now();
             run_checked({"/bin/sh", "-c", command});
             const std::string enabling = seconds_since(enabled_at);
             const std::string readme_instance =
-                "tavrex-mouse@" + run_checked({"/bin/systemd-escape", "--path", pc_keyboard_path}) +
-                ".service";
-            const pid_t pid = wait_for_daemon(readme_instance, pc_keyboard_path);
+                "tavrex-mouse@" +
+                run_checked({"/bin/systemd-escape", "--path", recipe_keyboard_path}) + ".service";
+            const pid_t pid = wait_for_daemon(readme_instance, recipe_keyboard_path);
             // The instance's --keyboard, then OPTIONS=: the recipe's words.
             const std::string arguments =
                 arguments_after_program(arguments_of(pid), {recipe.begin() + 1, recipe.end()});
             const std::string flow = keys_flow(pc);
             // The recipe's toggle, compose, around its left button, space.
-            const std::string event = taps_give(
-                pc, {KEY_COMPOSE, KEY_SPACE, KEY_COMPOSE, KEY_SPACE},
-                {{key(BTN_LEFT, 1)}, {key(BTN_LEFT, 0)}, {key(KEY_SPACE, 1)}, {key(KEY_SPACE, 0)}});
+            const std::string event =
+                taps_give(pc, {KEY_COMPOSE, KEY_SPACE, KEY_COMPOSE, KEY_SPACE},
+                          seen_press_release(BTN_LEFT) + seen_press_release(KEY_SPACE));
             // The instance stays enabled for a keyboard that no later case makes.
             pc.unplug();
             wait_for_inactive(readme_instance);

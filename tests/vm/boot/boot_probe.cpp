@@ -153,7 +153,8 @@ std::string keyboard_from_settings(const std::string& settings,
            joined(arguments) + "\"; " + flow + "; stop: " + stopped;
 }
 
-std::string keys_flow(source_keyboard& keyboard)
+std::string taps_give(source_keyboard& keyboard, const std::vector<std::uint16_t>& taps,
+                      const std::vector<report>& want)
 {
     // The daemon opens its keyboard before it makes its device, so a daemon
     // seen holding the keyboard may not have the device yet.
@@ -166,20 +167,28 @@ std::string keys_flow(source_keyboard& keyboard)
     } catch (const failure& fault) {
         throw failure(std::string(fault.what()) + " on " + event);
     }
-    keyboard.tap(KEY_A);
+    std::string names;
+    for (const std::uint16_t code : taps) {
+        keyboard.tap(code);
+        names += (names.empty() ? "" : ", ") + key_name(code);
+    }
     std::vector<report> got;
     const deadline reply = after(reply_limit);
-    while (got.size() < 2) {
+    while (got.size() < want.size()) {
         auto next = reader.next(reply);
         if (!next)
             break;
         got.push_back(next->records);
     }
-    const std::vector<report> want = {{key(KEY_A, 1)}, {key(KEY_A, 0)}};
     if (got != want)
-        throw failure("a tap of KEY_A on " + keyboard.event() + " gave " + describe(got) + " on " +
-                      event + ", not " + describe(want));
-    return "KEY_A through " + event;
+        throw failure("taps of " + names + " on " + keyboard.event() + " gave " + describe(got) +
+                      " on " + event + ", not " + describe(want));
+    return event;
+}
+
+std::string keys_flow(source_keyboard& keyboard)
+{
+    return "KEY_A through " + taps_give(keyboard, {KEY_A}, seen_press_release(KEY_A));
 }
 
 std::string seconds_since(steady::time_point start)

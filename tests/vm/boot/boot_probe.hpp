@@ -77,9 +77,13 @@ std::string keyboard_from_settings(const std::string& settings,
                                    pid_t (*daemon_for)(const std::string& keyboard));
 
 // Waits for the daemon's virtual device, taps the marker key on the
-// keyboard until the device answers, then a letter, and returns what came
-// of it ("KEY_A through event1"); throws a failure unless the letter came
-// through as itself.
+// keyboard until the device answers, then taps each key of `taps` in turn;
+// throws a failure unless the device reports `want` for them, and returns
+// the device's node ("event1").
+std::string taps_give(source_keyboard& keyboard, const std::vector<std::uint16_t>& taps,
+                      const std::vector<report>& want);
+// The same for a letter, which must come through as itself: "KEY_A
+// through event1".
 std::string keys_flow(source_keyboard& keyboard);
 
 // "2.04 s"

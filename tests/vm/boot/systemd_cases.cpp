@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "boot/boot_cases.hpp"
 #include "boot/boot_probe.hpp"
 #include "harness/daemon_fixture.hpp"
+#include "harness/input_nodes.hpp"
 
 namespace vm {
 namespace {
@@ -131,6 +133,51 @@ std::string refused_once(const std::string& unit)
                       property(unit, "ExecMainPID") + " (was " + pid + ")");
     return "status 2 (result exit-code), NRestarts 0, still failed " +
            std::to_string(quiet_seconds) + " s later with no second run";
+}
+
+// The README, which run_boot puts beside this program: the PC keyboard's
+// case follows its own words, not a copy of them that could drift.
+const std::string readme = "/opt/tavrex/README.md";
+
+// The by-id path of the README's PC recipe, where the test's udev rule links
+// boot_pc_keyboard (systemd/90-tavrex-boot-keyboard.rules).
+const std::string recipe_keyboard_path = "/dev/input/by-id/usb-Vendor_Keyboard-event-kbd";
+
+// The one line of the README that begins with `start` once a code block's
+// indentation is gone, with the lines that trailing backslashes join to it;
+// throws a failure unless there is exactly one.
+std::string readme_line(const std::string& start)
+{
+    std::ifstream in(readme);
+    if (!in)
+        throw failure("cannot read " + readme);
+    std::vector<std::string> found;
+    bool continued = false;
+    for (std::string line; std::getline(in, line);) {
+        const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        if (continued)
+            found.back() += " " + text;
+        else if (text.rfind(start, 0) == 0)
+            found.push_back(text);
+        else
+            continue;
+        continued = !found.back().empty() && found.back().back() == '\\';
+        if (continued)
+            found.back().pop_back();
+    }
+    if (found.size() != 1)
+        throw failure(readme + " has " + std::to_string(found.size()) + " lines that begin \"" +
+                      start + "\", not one");
+    return found.front();
+}
+
+std::vector<std::string> words_of(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
 }
 
 // What of the sandbox the kernel shows for the running daemon: the unit's
@@ -318,6 +365,56 @@ void systemd_cases(case_runner& cases)
                   const defaults_file own(own_defaults, "RATE=0\n");
                   return refused_once(instance);
               });
+
+    // A user's PC keyboard set up from the README alone: its recipe's
+    // options but --keyboard in OPTIONS=, and its command for the instance.
+    cases.run(
+        "systemd: the README's OPTIONS= and command start the instance for the PC keyboard "
+        "of its recipe",
+        [&] {
+            if (const std::string other = find_event_device(daemon_device_name); !other.empty())
+                throw failure("a daemon's device is there already (" + other + ")");
+            const std::vector<std::string> recipe =
+                words_of(readme_line("tavrex-mouse --keyboard "));
+            const std::string options = readme_line("OPTIONS=\"");
+            const std::string command = readme_line("systemctl enable --now \"tavrex-mouse@");
+            if (command.find("--path " + recipe_keyboard_path + ")") == std::string::npos)
+                throw failure("the README's command \"" + command + "\" is not for " +
+                              recipe_keyboard_path + ", where the test's rule links the keyboard");
+            source_keyboard pc(kernel_uinput, boot_pc_keyboard);
+            // udev makes the link, and systemd the device unit, after the
+            // keyboard appears; a start before them would wait for the device.
+            if (!wait_until(after(start_limit), [&] {
+                    std::error_code error;
+                    return std::filesystem::canonical(recipe_keyboard_path, error) == pc.node();
+                }))
+                throw failure(recipe_keyboard_path + " never led to " + pc.node());
+            const defaults_file common(defaults, options + "\n");
+            // systemctl enable reloads the manager, the longest part of the case.
+            const auto enabled_at = steady::now();
+            run_checked({"/bin/sh", "-c", command});
+            const std::string enabling = seconds_since(enabled_at);
+            const std::string readme_instance =
+                "tavrex-mouse@" +
+                run_checked({"/bin/systemd-escape", "--path", recipe_keyboard_path}) + ".service";
+            const pid_t pid = wait_for_daemon(readme_instance, recipe_keyboard_path);
+            // The instance's --keyboard, then OPTIONS=: the recipe's words.
+            const std::string arguments =
+                arguments_after_program(arguments_of(pid), {recipe.begin() + 1, recipe.end()});
+            const std::string flow = keys_flow(pc);
+            // The recipe's toggle, compose, around its left button, space.
+            const std::string event =
+                taps_give(pc, {KEY_COMPOSE, KEY_SPACE, KEY_COMPOSE, KEY_SPACE},
+                          seen_press_release(BTN_LEFT) + seen_press_release(KEY_SPACE));
+            // The instance stays enabled for a keyboard that no later case makes.
+            pc.unplug();
+            wait_for_inactive(readme_instance);
+            return readme_instance + " enabled and started in " + enabling + ", " + arguments +
+                   "; " + flow +
+                   "; compose, space, compose, space gave the left button, then space, "
+                   "through " +
+                   event;
+        });
 }
 
 } // namespace vm

@@ -85,5 +85,8 @@ inline const keyboard_kind probe_keyboard = {.name = "Tavrex Probe Keyboard"};
 // (boot/systemd/90-tavrex-boot-keyboard.rules names the second).
 inline const keyboard_kind boot_keyboard_a = {.name = "Tavrex Boot Keyboard A"};
 inline const keyboard_kind boot_keyboard_b = {.name = "Tavrex Boot Keyboard B"};
+// A PC's keyboard for the systemd boot, which the same rule links at the
+// by-id path of the README's recipe.
+inline const keyboard_kind boot_pc_keyboard = {.name = "Tavrex Boot PC Keyboard", .option = false};
 
 } // namespace vm

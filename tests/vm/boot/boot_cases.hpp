@@ -18,8 +18,9 @@ int boot_cases(init_system init, int part);
 // The groups, one per init: each case leaves the system as the next one
 // expects, so they run in order on one boot and take no filter. systemd's
 // may also run in parts, each on a boot of its own: the plain unit's
-// restarts, its stop and its settings, the instance.
-inline constexpr int systemd_parts = 3;
+// restarts, its stop and its settings, the instance's plugs, the
+// instance's own settings.
+inline constexpr int systemd_parts = 4;
 void systemd_cases(case_runner& cases, int part);
 void busybox_cases(case_runner& cases);
 void openrc_cases(case_runner& cases);

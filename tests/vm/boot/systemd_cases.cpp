@@ -3,7 +3,8 @@
 // one boot: each leaves the units as the next one expects. A boot may run
 // one part of them instead (systemd_parts): each part begins with the plain
 // unit's start for event0 and its sandbox, which the cases after them take
-// as given, so that the three parts on three boots run every case.
+// as given, and the instance's own file takes the instance's start, so that
+// the four parts on four boots run every case.
 
 #include <signal.h>
 #include <unistd.h>
@@ -320,7 +321,7 @@ void systemd_cases(case_runner& cases, int part)
                       return refused_once(plain_unit);
                   });
     }
-    if (!in_part(3))
+    if (!in_part(3) && !in_part(4))
         return;
     // The instance's cases need event0's daemon gone: the plain unit's
     // cases before them leave it so; a part of its own stops it.
@@ -349,27 +350,31 @@ void systemd_cases(case_runner& cases, int part)
                ") appeared; " + flow + "; " + sandbox_in_force(pid);
     });
 
-    cases.run("systemd: the instance stops when its keyboard goes", [&] {
-        if (!second)
-            throw failure("no second keyboard");
-        const auto unplugged = steady::now();
-        second->unplug();
-        wait_for_inactive(instance);
-        return "inactive " + seconds_since(unplugged) + " after the unplug (result " +
-               property(instance, "Result") + ")";
-    });
+    if (in_part(3)) {
+        cases.run("systemd: the instance stops when its keyboard goes", [&] {
+            if (!second)
+                throw failure("no second keyboard");
+            const auto unplugged = steady::now();
+            second->unplug();
+            wait_for_inactive(instance);
+            return "inactive " + seconds_since(unplugged) + " after the unplug (result " +
+                   property(instance, "Result") + ")";
+        });
 
-    cases.run("systemd: the instance starts again when its keyboard comes back", [&] {
-        if (!second)
-            throw failure("no second keyboard");
-        const auto plugged = steady::now();
-        second->plug_in();
-        wait_for_daemon(instance, second_keyboard_path);
-        const std::string started = seconds_since(plugged);
-        return "running " + started + " after the keyboard came back (" + second->event() + "); " +
-               keys_flow(*second);
-    });
+        cases.run("systemd: the instance starts again when its keyboard comes back", [&] {
+            if (!second)
+                throw failure("no second keyboard");
+            const auto plugged = steady::now();
+            second->plug_in();
+            wait_for_daemon(instance, second_keyboard_path);
+            const std::string started = seconds_since(plugged);
+            return "running " + started + " after the keyboard came back (" + second->event() +
+                   "); " + keys_flow(*second);
+        });
+    }
 
+    if (!in_part(4))
+        return;
     // The instance's own file: its keyboard's path under this directory.
     const std::string own_defaults = "/etc/default/tavrex-mouse.d" + second_keyboard_path;
     cases.run(

@@ -320,6 +320,60 @@ void systemd_cases(case_runner& cases, int part)
                       const defaults_file common(defaults, "OPTIONS=--no-such-option\n");
                       return refused_once(plain_unit);
                   });
+
+        // A user's PC keyboard set up from the README alone: its recipe's
+        // options but --keyboard in OPTIONS=, and its command for the
+        // instance. It needs no daemon running, as the plain unit's cases
+        // leave it, so it ends their part.
+        cases.run(
+            "systemd: the README's OPTIONS= and command start the instance for the PC keyboard "
+            "of its recipe",
+            [&] {
+                if (const std::string other = find_event_device(daemon_device_name); !other.empty())
+                    throw failure("a daemon's device is there already (" + other + ")");
+                const std::vector<std::string> recipe =
+                    words_of(readme_line("tavrex-mouse --keyboard "));
+                const std::string options = readme_line("OPTIONS=\"");
+                const std::string command = readme_line("systemctl enable --now \"tavrex-mouse@");
+                if (command.find("--path " + recipe_keyboard_path + ")") == std::string::npos)
+                    throw failure("the README's command \"" + command + "\" is not for " +
+                                  recipe_keyboard_path +
+                                  ", where the test's rule links the keyboard");
+                source_keyboard pc(kernel_uinput, boot_pc_keyboard);
+                // udev makes the link, and systemd the device unit, after the
+                // keyboard appears; a start before them would wait for the device.
+                if (!wait_until(after(start_limit), [&] {
+                        std::error_code error;
+                        return std::filesystem::canonical(recipe_keyboard_path, error) == pc.node();
+                    }))
+                    throw failure(recipe_keyboard_path + " never led to " + pc.node());
+                const defaults_file common(defaults, options + "\n");
+                // systemctl enable reloads the manager, the longest part of the case.
+                const auto enabled_at = steady::now();
+                run_checked({"/bin/sh", "-c", command});
+                const std::string enabling = seconds_since(enabled_at);
+                const std::string readme_instance =
+                    "tavrex-mouse@" +
+                    run_checked({"/bin/systemd-escape", "--path", recipe_keyboard_path}) +
+                    ".service";
+                const pid_t pid = wait_for_daemon(readme_instance, recipe_keyboard_path);
+                // The instance's --keyboard, then OPTIONS=: the recipe's words.
+                const std::string arguments =
+                    arguments_after_program(arguments_of(pid), {recipe.begin() + 1, recipe.end()});
+                const std::string flow = keys_flow(pc);
+                // The recipe's toggle, compose, around its left button, space.
+                const std::string event =
+                    taps_give(pc, {KEY_COMPOSE, KEY_SPACE, KEY_COMPOSE, KEY_SPACE},
+                              seen_press_release(BTN_LEFT) + seen_press_release(KEY_SPACE));
+                // The instance stays enabled for a keyboard that no later case makes.
+                pc.unplug();
+                wait_for_inactive(readme_instance);
+                return readme_instance + " enabled and started in " + enabling + ", " + arguments +
+                       "; " + flow +
+                       "; compose, space, compose, space gave the left button, then space, "
+                       "through " +
+                       event;
+            });
     }
     if (!in_part(3) && !in_part(4))
         return;
@@ -400,56 +454,6 @@ void systemd_cases(case_runner& cases, int part)
                   const defaults_file own(own_defaults, "RATE=0\n");
                   return refused_once(instance);
               });
-
-    // A user's PC keyboard set up from the README alone: its recipe's
-    // options but --keyboard in OPTIONS=, and its command for the instance.
-    cases.run(
-        "systemd: the README's OPTIONS= and command start the instance for the PC keyboard "
-        "of its recipe",
-        [&] {
-            if (const std::string other = find_event_device(daemon_device_name); !other.empty())
-                throw failure("a daemon's device is there already (" + other + ")");
-            const std::vector<std::string> recipe =
-                words_of(readme_line("tavrex-mouse --keyboard "));
-            const std::string options = readme_line("OPTIONS=\"");
-            const std::string command = readme_line("systemctl enable --now \"tavrex-mouse@");
-            if (command.find("--path " + recipe_keyboard_path + ")") == std::string::npos)
-                throw failure("the README's command \"" + command + "\" is not for " +
-                              recipe_keyboard_path + ", where the test's rule links the keyboard");
-            source_keyboard pc(kernel_uinput, boot_pc_keyboard);
-            // udev makes the link, and systemd the device unit, after the
-            // keyboard appears; a start before them would wait for the device.
-            if (!wait_until(after(start_limit), [&] {
-                    std::error_code error;
-                    return std::filesystem::canonical(recipe_keyboard_path, error) == pc.node();
-                }))
-                throw failure(recipe_keyboard_path + " never led to " + pc.node());
-            const defaults_file common(defaults, options + "\n");
-            // systemctl enable reloads the manager, the longest part of the case.
-            const auto enabled_at = steady::now();
-            run_checked({"/bin/sh", "-c", command});
-            const std::string enabling = seconds_since(enabled_at);
-            const std::string readme_instance =
-                "tavrex-mouse@" +
-                run_checked({"/bin/systemd-escape", "--path", recipe_keyboard_path}) + ".service";
-            const pid_t pid = wait_for_daemon(readme_instance, recipe_keyboard_path);
-            // The instance's --keyboard, then OPTIONS=: the recipe's words.
-            const std::string arguments =
-                arguments_after_program(arguments_of(pid), {recipe.begin() + 1, recipe.end()});
-            const std::string flow = keys_flow(pc);
-            // The recipe's toggle, compose, around its left button, space.
-            const std::string event =
-                taps_give(pc, {KEY_COMPOSE, KEY_SPACE, KEY_COMPOSE, KEY_SPACE},
-                          seen_press_release(BTN_LEFT) + seen_press_release(KEY_SPACE));
-            // The instance stays enabled for a keyboard that no later case makes.
-            pc.unplug();
-            wait_for_inactive(readme_instance);
-            return readme_instance + " enabled and started in " + enabling + ", " + arguments +
-                   "; " + flow +
-                   "; compose, space, compose, space gave the left button, then space, "
-                   "through " +
-                   event;
-        });
 }
 
 } // namespace vm

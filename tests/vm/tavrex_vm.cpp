@@ -2,11 +2,11 @@
 // so that it needs nothing beside busybox. Its first word names the
 // subcommand:
 //
-//   tavrex_vm suite [--only NAME]... [--evemu-describe PATH]
+//   tavrex_vm suite [--from GROUP] [--to GROUP] [--only NAME]... [--evemu-describe PATH]
 //                   [--expect-machine PREFIX] [--expect-clock-source NAME] DAEMON...
 //   tavrex_vm demo DAEMON
 //   tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND
-//   tavrex_vm boot-systemd
+//   tavrex_vm boot-systemd [PART]
 //   tavrex_vm boot-busybox
 //   tavrex_vm boot-openrc
 //   tavrex_vm client [--only NAME]... DAEMON
@@ -14,6 +14,9 @@
 // suite: a source keyboard made through uinput stands in for the device's
 // keyboard, the daemon runs against it as on the device, and every case
 // reads the daemon's virtual device back through evdev; once per daemon.
+// --from and --to run the groups of cases from one to another, in their
+// order (named in cases/suite.cpp), the machine's check first: so that a
+// long suite can be split over several VMs, each run to the end once.
 // --only runs the cases whose name holds NAME (repeatable). Exits 0 only
 // when every case passed and at least one ran. --expect-machine and
 // --expect-clock-source add a case that the kernel is that machine and
@@ -23,6 +26,8 @@
 // the daemon's; a service before the daemon's), against the daemon that the
 // init started from the staged install; they print the job-status line
 // themselves.
+// boot-systemd PART runs one part of systemd's cases (1 to 4), each
+// beginning with the plain unit's start, so that they can boot side by side.
 // demo, latency: see subcommands.hpp.
 
 #include <cstdio>
@@ -40,11 +45,12 @@
 namespace {
 
 constexpr const char* usage_text =
-    "usage: tavrex_vm suite [--only NAME]... [--evemu-describe PATH] [--expect-machine PREFIX] "
+    "usage: tavrex_vm suite [--from GROUP] [--to GROUP] [--only NAME]... [--evemu-describe PATH] "
+    "[--expect-machine PREFIX] "
     "[--expect-clock-source NAME] DAEMON...\n"
     "       tavrex_vm demo DAEMON\n"
     "       tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND\n"
-    "       tavrex_vm boot-systemd | boot-busybox | boot-openrc\n"
+    "       tavrex_vm boot-systemd [PART] | boot-busybox | boot-openrc\n"
     "       tavrex_vm client [--only NAME]... DAEMON\n";
 
 int usage()
@@ -91,6 +97,10 @@ int suite_subcommand(const arguments& args)
     for (const auto& [name, value] : args.options) {
         if (name == "--only")
             options.only.push_back(value);
+        else if (name == "--from" && vm::known_group(value))
+            options.from = value;
+        else if (name == "--to" && vm::known_group(value))
+            options.to = value;
         else if (name == "--evemu-describe")
             options.evemu_describe = value;
         else if (name == "--expect-machine")
@@ -157,13 +167,18 @@ int main(int argc, char** argv)
     if (subcommand == "latency")
         return latency_subcommand(args);
     // The boot cases set nothing up: they see the system as the init left it.
+    if (subcommand == "boot-systemd" && args.options.empty() && args.operands.size() == 1) {
+        const int part = std::atoi(args.operands[0].c_str());
+        if (part >= 1 && part <= vm::systemd_parts)
+            return vm::boot_cases(vm::init_system::systemd, part);
+    }
     if (args.options.empty() && args.operands.empty()) {
         if (subcommand == "boot-systemd")
-            return vm::boot_cases(vm::init_system::systemd);
+            return vm::boot_cases(vm::init_system::systemd, 0);
         if (subcommand == "boot-busybox")
-            return vm::boot_cases(vm::init_system::busybox);
+            return vm::boot_cases(vm::init_system::busybox, 0);
         if (subcommand == "boot-openrc")
-            return vm::boot_cases(vm::init_system::openrc);
+            return vm::boot_cases(vm::init_system::openrc, 0);
     }
     return usage();
 }

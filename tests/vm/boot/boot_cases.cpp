@@ -9,7 +9,7 @@
 
 namespace vm {
 
-int boot_cases(init_system init)
+int boot_cases(init_system init, int part)
 {
     const char* name = init == init_system::systemd   ? "systemd"
                        : init == init_system::busybox ? "busybox"
@@ -28,7 +28,7 @@ int boot_cases(init_system init)
     case_runner cases;
     try {
         switch (init) {
-        case init_system::systemd: systemd_cases(cases); break;
+        case init_system::systemd: systemd_cases(cases, part); break;
         case init_system::busybox: busybox_cases(cases); break;
         case init_system::openrc: openrc_cases(cases); break;
         }

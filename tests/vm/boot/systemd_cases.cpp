@@ -1,6 +1,10 @@
 // The daemon under systemd as PID 1, with the units, the udev rule and the
 // modules-load.d entry as the install put them. The cases run in order on
-// one boot: each leaves the units as the next one expects.
+// one boot: each leaves the units as the next one expects. A boot may run
+// one part of them instead (systemd_parts): each part begins with the plain
+// unit's start for event0 and its sandbox, which the cases after them take
+// as given, and the instance's own file takes the instance's start, so that
+// the four parts on four boots run every case.
 
 #include <signal.h>
 #include <unistd.h>
@@ -28,6 +32,11 @@ constexpr auto boot_limit = std::chrono::seconds(120);
 // The units' RestartSec=, in seconds (dist/tavrex-mouse.service.in).
 constexpr int restart_seconds = 2;
 
+// Between two looks through systemctl: each runs a program that asks the
+// manager, and both take the VM's one processor from the start they wait
+// for (back to back, they made each start seconds longer).
+constexpr auto systemctl_pause = milliseconds(200);
+
 const std::string systemctl = "/bin/systemctl";
 const std::string plain_unit = "tavrex-mouse.service";
 // The settings of every unit; an instance also reads its own file after it.
@@ -48,10 +57,13 @@ pid_t wait_for_daemon(const std::string& unit, const std::string& keyboard, pid_
                       microseconds limit = start_limit)
 {
     pid_t pid = 0;
-    if (!wait_until(after(limit), [&] {
-            pid = main_pid(unit);
-            return pid > 0 && pid != not_this && process_has_open(pid, keyboard);
-        }))
+    if (!wait_until(
+            after(limit),
+            [&] {
+                pid = main_pid(unit);
+                return pid > 0 && pid != not_this && process_has_open(pid, keyboard);
+            },
+            systemctl_pause))
         throw failure(unit + " did not come to hold " + keyboard + " (state " +
                       property(unit, "ActiveState") + "/" + property(unit, "SubState") +
                       ", result " + property(unit, "Result") + ")");
@@ -60,10 +72,13 @@ pid_t wait_for_daemon(const std::string& unit, const std::string& keyboard, pid_
 
 void wait_for_inactive(const std::string& unit)
 {
-    if (!wait_until(after(start_limit), [&] {
-            const std::string state = property(unit, "ActiveState");
-            return state == "inactive" || state == "failed";
-        }))
+    if (!wait_until(
+            after(start_limit),
+            [&] {
+                const std::string state = property(unit, "ActiveState");
+                return state == "inactive" || state == "failed";
+            },
+            systemctl_pause))
         throw failure(unit + " is still " + property(unit, "ActiveState") + "/" +
                       property(unit, "SubState"));
 }
@@ -110,7 +125,9 @@ std::string refused_once(const std::string& unit)
     // hand sets NRestarts back to 0, and each automatic restart counts.
     run_checked({systemctl, "reset-failed", unit});
     run_checked({systemctl, "restart", "--no-block", unit});
-    if (!wait_until(after(start_limit), [&] { return property(unit, "ActiveState") == "failed"; }))
+    if (!wait_until(
+            after(start_limit), [&] { return property(unit, "ActiveState") == "failed"; },
+            systemctl_pause))
         throw failure(unit + " is " + property(unit, "ActiveState") + "/" +
                       property(unit, "SubState") + ", not failed (NRestarts " +
                       property(unit, "NRestarts") + ")");
@@ -189,8 +206,9 @@ std::string sandbox_in_force(pid_t pid)
 
 } // namespace
 
-void systemd_cases(case_runner& cases)
+void systemd_cases(case_runner& cases, int part)
 {
+    const auto in_part = [part](int wanted) { return part == 0 || part == wanted; };
     // The keyboard appears as soon as the cases start: the plain unit waits
     // for event0, so this is also the case of a keyboard that comes late.
     const auto plugged_at = steady::now();
@@ -218,6 +236,8 @@ void systemd_cases(case_runner& cases)
     // SIGSYS is how the daemon's filter kills it.
     const std::pair<const char*, int> crashes[] = {{"SIGKILL", SIGKILL}, {"SIGSYS", SIGSYS}};
     for (const auto& [signal_name, signal_number] : crashes) {
+        if (!in_part(1))
+            break;
         cases.run(std::string("systemd: ") + signal_name + " is restarted after about 2 s", [&] {
             if (!alive(first_pid))
                 throw failure("no daemon to kill");
@@ -252,52 +272,117 @@ void systemd_cases(case_runner& cases)
         });
     }
 
-    cases.run("systemd: the quit chord stops it and it stays stopped", [&] {
-        if (!alive(first_pid))
-            throw failure("no daemon to quit");
-        const std::string restarts_before = property(plain_unit, "NRestarts");
-        first.send({key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1)});
-        first.send({key(KEY_LEFTCTRL, 0), key(KEY_OPTION, 0)});
-        wait_for_inactive(plain_unit);
-        const std::string status = property(plain_unit, "ExecMainStatus");
-        // Twice RestartSec=: a restart would have come.
-        constexpr int quiet_seconds = 2 * restart_seconds;
-        std::this_thread::sleep_for(std::chrono::seconds(quiet_seconds));
-        const std::string state = property(plain_unit, "ActiveState");
-        if (status != "0")
-            throw failure("the daemon ended with status " + status);
-        if (state != "inactive" || property(plain_unit, "NRestarts") != restarts_before)
-            throw failure(std::to_string(quiet_seconds) + " s after the quit the unit is " + state +
-                          " with NRestarts " + property(plain_unit, "NRestarts"));
-        if (grabbed("/dev/input/event0"))
-            throw failure("event0 is still grabbed");
-        return "status 0, still inactive " + std::to_string(quiet_seconds) +
-               " s later, event0 free";
-    });
+    if (in_part(2)) {
+        cases.run("systemd: the quit chord stops it and it stays stopped", [&] {
+            if (!alive(first_pid))
+                throw failure("no daemon to quit");
+            const std::string restarts_before = property(plain_unit, "NRestarts");
+            first.send({key(KEY_LEFTCTRL, 1), key(KEY_OPTION, 1)});
+            first.send({key(KEY_LEFTCTRL, 0), key(KEY_OPTION, 0)});
+            wait_for_inactive(plain_unit);
+            const std::string status = property(plain_unit, "ExecMainStatus");
+            // Twice RestartSec=: a restart would have come.
+            constexpr int quiet_seconds = 2 * restart_seconds;
+            std::this_thread::sleep_for(std::chrono::seconds(quiet_seconds));
+            const std::string state = property(plain_unit, "ActiveState");
+            if (status != "0")
+                throw failure("the daemon ended with status " + status);
+            if (state != "inactive" || property(plain_unit, "NRestarts") != restarts_before)
+                throw failure(std::to_string(quiet_seconds) + " s after the quit the unit is " +
+                              state + " with NRestarts " + property(plain_unit, "NRestarts"));
+            if (grabbed("/dev/input/event0"))
+                throw failure("event0 is still grabbed");
+            return "status 0, still inactive " + std::to_string(quiet_seconds) +
+                   " s later, event0 free";
+        });
 
-    cases.run("systemd: OPTIONS= and RATE= in " + defaults + " reach the daemon's arguments", [&] {
-        // Extra white space, as a hand-written file has it.
-        const defaults_file common(defaults,
-                                   "OPTIONS=\"--keyboard   /dev/input/event0\"\nRATE=50\n");
-        run_checked({systemctl, "reset-failed", plain_unit});
-        run_checked({systemctl, "start", "--no-block", plain_unit});
-        first_pid = wait_for_daemon(plain_unit, "/dev/input/event0");
-        const std::vector<std::string> got = arguments_of(first_pid);
-        const std::string flow = keys_flow(first);
-        // Stopped before the arguments are judged: the instance's cases
-        // need event0's daemon gone.
+        cases.run(
+            "systemd: OPTIONS= and RATE= in " + defaults + " reach the daemon's arguments", [&] {
+                // Extra white space, as a hand-written file has it.
+                const defaults_file common(defaults,
+                                           "OPTIONS=\"--keyboard   /dev/input/event0\"\nRATE=50\n");
+                run_checked({systemctl, "reset-failed", plain_unit});
+                run_checked({systemctl, "start", "--no-block", plain_unit});
+                first_pid = wait_for_daemon(plain_unit, "/dev/input/event0");
+                const std::vector<std::string> got = arguments_of(first_pid);
+                const std::string flow = keys_flow(first);
+                // Stopped before the arguments are judged: the instance's cases
+                // need event0's daemon gone.
+                run_checked({systemctl, "stop", plain_unit});
+                wait_for_inactive(plain_unit);
+                return arguments_after_program(got, {"--keyboard", "/dev/input/event0", "50"}) +
+                       "; " + flow;
+            });
+
+        cases.run("systemd: an unknown option in OPTIONS= fails " + plain_unit +
+                      " once with status 2, no restart",
+                  [&] {
+                      const defaults_file common(defaults, "OPTIONS=--no-such-option\n");
+                      return refused_once(plain_unit);
+                  });
+
+        // A user's PC keyboard set up from the README alone: its recipe's
+        // options but --keyboard in OPTIONS=, and its command for the
+        // instance. It needs no daemon running, as the plain unit's cases
+        // leave it, so it ends their part.
+        cases.run(
+            "systemd: the README's OPTIONS= and command start the instance for the PC keyboard "
+            "of its recipe",
+            [&] {
+                if (const std::string other = find_event_device(daemon_device_name); !other.empty())
+                    throw failure("a daemon's device is there already (" + other + ")");
+                const std::vector<std::string> recipe =
+                    words_of(readme_line("tavrex-mouse --keyboard "));
+                const std::string options = readme_line("OPTIONS=\"");
+                const std::string command = readme_line("systemctl enable --now \"tavrex-mouse@");
+                if (command.find("--path " + recipe_keyboard_path + ")") == std::string::npos)
+                    throw failure("the README's command \"" + command + "\" is not for " +
+                                  recipe_keyboard_path +
+                                  ", where the test's rule links the keyboard");
+                source_keyboard pc(kernel_uinput, boot_pc_keyboard);
+                // udev makes the link, and systemd the device unit, after the
+                // keyboard appears; a start before them would wait for the device.
+                if (!wait_until(after(start_limit), [&] {
+                        std::error_code error;
+                        return std::filesystem::canonical(recipe_keyboard_path, error) == pc.node();
+                    }))
+                    throw failure(recipe_keyboard_path + " never led to " + pc.node());
+                const defaults_file common(defaults, options + "\n");
+                // systemctl enable reloads the manager, the longest part of the case.
+                const auto enabled_at = steady::now();
+                run_checked({"/bin/sh", "-c", command});
+                const std::string enabling = seconds_since(enabled_at);
+                const std::string readme_instance =
+                    "tavrex-mouse@" +
+                    run_checked({"/bin/systemd-escape", "--path", recipe_keyboard_path}) +
+                    ".service";
+                const pid_t pid = wait_for_daemon(readme_instance, recipe_keyboard_path);
+                // The instance's --keyboard, then OPTIONS=: the recipe's words.
+                const std::string arguments =
+                    arguments_after_program(arguments_of(pid), {recipe.begin() + 1, recipe.end()});
+                const std::string flow = keys_flow(pc);
+                // The recipe's toggle, compose, around its left button, space.
+                const std::string event =
+                    taps_give(pc, {KEY_COMPOSE, KEY_SPACE, KEY_COMPOSE, KEY_SPACE},
+                              seen_press_release(BTN_LEFT) + seen_press_release(KEY_SPACE));
+                // The instance stays enabled for a keyboard that no later case makes.
+                pc.unplug();
+                wait_for_inactive(readme_instance);
+                return readme_instance + " enabled and started in " + enabling + ", " + arguments +
+                       "; " + flow +
+                       "; compose, space, compose, space gave the left button, then space, "
+                       "through " +
+                       event;
+            });
+    }
+    if (!in_part(3) && !in_part(4))
+        return;
+    // The instance's cases need event0's daemon gone: the plain unit's
+    // cases before them leave it so; a part of its own stops it.
+    if (property(plain_unit, "ActiveState") == "active") {
         run_checked({systemctl, "stop", plain_unit});
         wait_for_inactive(plain_unit);
-        return arguments_after_program(got, {"--keyboard", "/dev/input/event0", "50"}) + "; " +
-               flow;
-    });
-
-    cases.run("systemd: an unknown option in OPTIONS= fails " + plain_unit +
-                  " once with status 2, no restart",
-              [&] {
-                  const defaults_file common(defaults, "OPTIONS=--no-such-option\n");
-                  return refused_once(plain_unit);
-              });
+    }
 
     // The instance for a keyboard at another path, enabled as a user does.
     const std::string instance =
@@ -319,27 +404,31 @@ void systemd_cases(case_runner& cases)
                ") appeared; " + flow + "; " + sandbox_in_force(pid);
     });
 
-    cases.run("systemd: the instance stops when its keyboard goes", [&] {
-        if (!second)
-            throw failure("no second keyboard");
-        const auto unplugged = steady::now();
-        second->unplug();
-        wait_for_inactive(instance);
-        return "inactive " + seconds_since(unplugged) + " after the unplug (result " +
-               property(instance, "Result") + ")";
-    });
+    if (in_part(3)) {
+        cases.run("systemd: the instance stops when its keyboard goes", [&] {
+            if (!second)
+                throw failure("no second keyboard");
+            const auto unplugged = steady::now();
+            second->unplug();
+            wait_for_inactive(instance);
+            return "inactive " + seconds_since(unplugged) + " after the unplug (result " +
+                   property(instance, "Result") + ")";
+        });
 
-    cases.run("systemd: the instance starts again when its keyboard comes back", [&] {
-        if (!second)
-            throw failure("no second keyboard");
-        const auto plugged = steady::now();
-        second->plug_in();
-        wait_for_daemon(instance, second_keyboard_path);
-        const std::string started = seconds_since(plugged);
-        return "running " + started + " after the keyboard came back (" + second->event() + "); " +
-               keys_flow(*second);
-    });
+        cases.run("systemd: the instance starts again when its keyboard comes back", [&] {
+            if (!second)
+                throw failure("no second keyboard");
+            const auto plugged = steady::now();
+            second->plug_in();
+            wait_for_daemon(instance, second_keyboard_path);
+            const std::string started = seconds_since(plugged);
+            return "running " + started + " after the keyboard came back (" + second->event() +
+                   "); " + keys_flow(*second);
+        });
+    }
 
+    if (!in_part(4))
+        return;
     // The instance's own file: its keyboard's path under this directory.
     const std::string own_defaults = "/etc/default/tavrex-mouse.d" + second_keyboard_path;
     cases.run(
@@ -365,56 +454,6 @@ void systemd_cases(case_runner& cases)
                   const defaults_file own(own_defaults, "RATE=0\n");
                   return refused_once(instance);
               });
-
-    // A user's PC keyboard set up from the README alone: its recipe's
-    // options but --keyboard in OPTIONS=, and its command for the instance.
-    cases.run(
-        "systemd: the README's OPTIONS= and command start the instance for the PC keyboard "
-        "of its recipe",
-        [&] {
-            if (const std::string other = find_event_device(daemon_device_name); !other.empty())
-                throw failure("a daemon's device is there already (" + other + ")");
-            const std::vector<std::string> recipe =
-                words_of(readme_line("tavrex-mouse --keyboard "));
-            const std::string options = readme_line("OPTIONS=\"");
-            const std::string command = readme_line("systemctl enable --now \"tavrex-mouse@");
-            if (command.find("--path " + recipe_keyboard_path + ")") == std::string::npos)
-                throw failure("the README's command \"" + command + "\" is not for " +
-                              recipe_keyboard_path + ", where the test's rule links the keyboard");
-            source_keyboard pc(kernel_uinput, boot_pc_keyboard);
-            // udev makes the link, and systemd the device unit, after the
-            // keyboard appears; a start before them would wait for the device.
-            if (!wait_until(after(start_limit), [&] {
-                    std::error_code error;
-                    return std::filesystem::canonical(recipe_keyboard_path, error) == pc.node();
-                }))
-                throw failure(recipe_keyboard_path + " never led to " + pc.node());
-            const defaults_file common(defaults, options + "\n");
-            // systemctl enable reloads the manager, the longest part of the case.
-            const auto enabled_at = steady::now();
-            run_checked({"/bin/sh", "-c", command});
-            const std::string enabling = seconds_since(enabled_at);
-            const std::string readme_instance =
-                "tavrex-mouse@" +
-                run_checked({"/bin/systemd-escape", "--path", recipe_keyboard_path}) + ".service";
-            const pid_t pid = wait_for_daemon(readme_instance, recipe_keyboard_path);
-            // The instance's --keyboard, then OPTIONS=: the recipe's words.
-            const std::string arguments =
-                arguments_after_program(arguments_of(pid), {recipe.begin() + 1, recipe.end()});
-            const std::string flow = keys_flow(pc);
-            // The recipe's toggle, compose, around its left button, space.
-            const std::string event =
-                taps_give(pc, {KEY_COMPOSE, KEY_SPACE, KEY_COMPOSE, KEY_SPACE},
-                          seen_press_release(BTN_LEFT) + seen_press_release(KEY_SPACE));
-            // The instance stays enabled for a keyboard that no later case makes.
-            pc.unplug();
-            wait_for_inactive(readme_instance);
-            return readme_instance + " enabled and started in " + enabling + ", " + arguments +
-                   "; " + flow +
-                   "; compose, space, compose, space gave the left button, then space, "
-                   "through " +
-                   event;
-        });
 }
 
 } // namespace vm

@@ -2,6 +2,48 @@
 
 namespace vm {
 
+namespace {
+
+// The groups in the order they run. Each begins from a daemon it starts
+// itself and a source keyboard that nothing holds, so a run may begin at
+// any of them on a fresh boot (--from) and end after any (--to); the
+// machine's check comes first in every run, being every boot's.
+struct suite_group {
+    const char* name;
+    void (*cases)(suite_context&);
+};
+constexpr suite_group groups[] = {
+    {"machine", machine_cases},
+    {"identity", identity_cases},
+    {"lockdown", lockdown_cases},
+    {"keys", key_cases},
+    {"motion", motion_cases},
+    {"bindings", binding_capability_cases},
+    {"pc-recipe", pc_recipe_cases},
+    {"keypad-recipe", keypad_recipe_cases},
+    {"release-rule", release_rule_cases},
+    {"lifecycle", lifecycle_cases},
+    {"keyboard-path", keyboard_path_cases},
+    {"burst", burst_cases},
+    {"resync", resync_cases},
+    {"lights", light_cases},
+    // Last before the start-up failures: two of them unplug the source
+    // keyboard, and the cases after them run on a new one.
+    {"fault", fault_cases},
+    {"startup-failure", startup_failure_cases},
+    {"bad-binding", bad_binding_cases},
+};
+
+} // namespace
+
+bool known_group(const std::string& name)
+{
+    for (const auto& group : groups)
+        if (name == group.name)
+            return true;
+    return false;
+}
+
 bool run_suite(const suite_options& options, const std::vector<std::string>& daemons,
                source_keyboard& keyboard)
 {
@@ -13,25 +55,13 @@ bool run_suite(const suite_options& options, const std::vector<std::string>& dae
         suite_context suite{{options.only},         daemon,
                             options.evemu_describe, keyboard,
                             options.expect_machine, options.expect_clock_source};
-        machine_cases(suite);
-        identity_cases(suite);
-        lockdown_cases(suite);
-        key_cases(suite);
-        motion_cases(suite);
-        binding_capability_cases(suite);
-        pc_recipe_cases(suite);
-        keypad_recipe_cases(suite);
-        release_rule_cases(suite);
-        lifecycle_cases(suite);
-        keyboard_path_cases(suite);
-        burst_cases(suite);
-        resync_cases(suite);
-        light_cases(suite);
-        // Last before the start-up failures: two of them unplug the source
-        // keyboard, and the cases after them run on a new one.
-        fault_cases(suite);
-        startup_failure_cases(suite);
-        bad_binding_cases(suite);
+        bool in_range = options.from.empty();
+        for (const auto& group : groups) {
+            in_range = in_range || options.from == group.name;
+            if (in_range || group.cases == machine_cases)
+                group.cases(suite);
+            in_range = in_range && options.to != group.name;
+        }
         suite.print_tally();
         all_passed = all_passed && suite.failed == 0;
         ran += suite.passed + suite.failed;

@@ -12,6 +12,8 @@ namespace vm {
 
 struct suite_options {
     std::vector<std::string> only;   // run the cases whose name holds one of these; all when empty
+    std::string from;                // the group to begin at (cases/suite.cpp), or "" for the first
+    std::string to;                  // the group to end after, or "" for the last
     std::string evemu_describe;      // independent reader of the identity, or ""
     std::string expect_machine;      // uname's machine must begin with this, or ""
     std::string expect_clock_source; // the kernel's current clock source, or ""
@@ -25,10 +27,14 @@ struct suite_context : case_runner {
     std::string expect_clock_source;
 };
 
-// Every case, or those the filter selects, once per daemon, each daemon's
-// pass ending in its tally; true when every case passed and at least one ran.
+// Every case, or those the range of groups and the filter select, once
+// per daemon, each daemon's pass ending in its tally; true when every case
+// passed and at least one ran.
 bool run_suite(const suite_options& options, const std::vector<std::string>& daemons,
                source_keyboard& keyboard);
+
+// Whether the suite has a group of this name (--from, --to).
+bool known_group(const std::string& name);
 
 void machine_cases(suite_context& suite);
 void identity_cases(suite_context& suite);

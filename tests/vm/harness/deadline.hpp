@@ -33,17 +33,22 @@ inline timespec remaining(deadline end)
 }
 
 // A condition polled until a deadline: the pause between two looks is short
-// and never the thing waited for.
+// and never the thing waited for. A look that runs a program takes a longer
+// pause, so that the polling leaves the VM's one processor to what it waits
+// for.
 template <class condition>
-bool wait_until(deadline end, condition done)
+bool wait_until(deadline end, condition done, milliseconds pause = milliseconds(2))
 {
     for (;;) {
         if (done())
             return true;
         if (steady::now() >= end)
             return false;
-        timespec pause{0, 2000000};
-        nanosleep(&pause, nullptr);
+        const auto nanoseconds =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count();
+        timespec rest{static_cast<time_t>(nanoseconds / 1000000000),
+                      static_cast<long>(nanoseconds % 1000000000)};
+        nanosleep(&rest, nullptr);
     }
 }
 

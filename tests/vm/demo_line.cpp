@@ -66,6 +66,18 @@ bool named(int code)
     return std::find(keys.begin(), keys.end(), code) != keys.end();
 }
 
+// The named keys above 255 but KEY_OPTION, each once: what the keyboard
+// has beyond the codes of a full keyboard and of the device's own.
+std::vector<int> extra_codes()
+{
+    std::vector<int> codes;
+    for (const int code : named_keys())
+        if (code > 255 && code != KEY_OPTION &&
+            std::find(codes.begin(), codes.end(), code) == codes.end())
+            codes.push_back(code);
+    return codes;
+}
+
 // The session knows that the daemon has handled a step when F12 comes back
 // as itself, and that its start is over when F11 does (daemon_fixture.hpp):
 // what the line does to either, or "" where it leaves them to themselves.
@@ -109,11 +121,7 @@ source_keyboard demo_keyboard(const std::string& uinput_path)
     // The test keyboard (harness/keyboard_kinds.hpp), as the line needs it.
     keyboard_kind kind = test_keyboard;
     kind.name = demo_keyboard_name;
-    for (const int code : named_keys())
-        if (code > 255 && code != KEY_OPTION &&
-            std::find(kind.extra_codes.begin(), kind.extra_codes.end(), code) ==
-                kind.extra_codes.end())
-            kind.extra_codes.push_back(code);
+    kind.extra_codes = extra_codes();
     kind.option = named(KEY_OPTION);
     kind.kernel_repeat = emulator_settings.repeat_rate_hz < 0;
     if (emulator_settings.mode_led >= 0)
@@ -126,10 +134,8 @@ std::string describe_demo_keyboard()
     std::vector<std::string> parts{"codes 1 to 255"};
     if (named(KEY_OPTION))
         parts.push_back(key_name(KEY_OPTION));
-    for (const int code : named_keys())
-        if (code > 255 && code != KEY_OPTION &&
-            std::find(parts.begin(), parts.end(), key_name(code)) == parts.end())
-            parts.push_back(key_name(code));
+    for (const int code : extra_codes())
+        parts.push_back(key_name(code));
     if (emulator_settings.mode_led >= 0)
         parts.push_back("the LED " + led_name(emulator_settings.mode_led));
     if (emulator_settings.repeat_rate_hz < 0)

@@ -32,9 +32,10 @@
 // demo: the session of tools/demo, against DAEMON started with OPTIONs,
 // which are the daemon's own (its usage error and status 2 for a faulty
 // line, as the daemon gives them). demo-options: the same reading of them
-// and nothing else, so that tools/demo can refuse a faulty line on the host
-// before it boots the VM; it prints "run", "help" or "version", what the
-// line asks for (demo_line.hpp).
+// and nothing else, so that tools/demo can refuse a faulty line before it
+// boots the VM; the one subcommand run on the host, where it opens nothing.
+// It prints "run", "help" or "version", what the line asks for
+// (demo_line.hpp).
 // latency: see subcommands.hpp.
 
 #include <cstdio>

@@ -100,7 +100,8 @@ private:
     int moves_ = 0;
 };
 
-// What happened to the pointer of a session, and where its keys go.
+// A session under way: its log, the daemon, the keyboard that its keys go
+// to, and the key that moves the pointer.
 struct session {
     session_log& log;
     daemon_fixture& daemon;
@@ -133,8 +134,7 @@ std::string rate_text()
     const std::int32_t rate = emulator_settings.repeat_rate_hz;
     if (rate < 0)
         return "rate " + std::to_string(rate) +
-               ": no steps of its own, a held arrow moves on the "
-               "keyboard's repeats";
+               ": no steps of its own, a held arrow moves on the keyboard's repeats";
     return std::string(rate == 20 ? "default " : "") + "rate " + std::to_string(rate) +
            " Hz: one repeat per " + std::to_string(emulator_settings.repeat_interval_us / 1000) +
            " ms";

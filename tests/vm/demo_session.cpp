@@ -11,6 +11,7 @@
 #include "daemon/emulator_records.hpp"
 #include "demo_line.hpp"
 #include "harness/daemon_fixture.hpp"
+#include "harness/typing.hpp"
 #include "subcommands.hpp"
 #include "translate/binding.hpp"
 
@@ -108,24 +109,25 @@ struct session {
     source_keyboard& keyboard;
     std::uint16_t moving; // moves the pointer in mouse mode; 0: no key does
 
-    void tap(std::uint16_t code)
-    {
-        log.show(daemon.timed_round_trip({{key(code, 1)}, {key(code, 0)}}));
-    }
+    // The packets, and what the daemon made of them.
+    void play(const packets& sent) { log.show(daemon.timed_round_trip(sent)); }
 
-    // Press and release in one packet: the daemon handles both before it
-    // waits again, so none of its steps comes between them.
-    void tap_moving() { log.show(daemon.timed_round_trip({{key(moving, 1), key(moving, 0)}})); }
+    // Press, then release: a click, a key, a notch.
+    void press_and_release(std::uint16_t code) { play(press_release(code)); }
+
+    // The moving key tapped in one packet (harness/typing.hpp): no step of
+    // the daemon's comes between its press and its release.
+    packets moving_tap() const { return {tap(moving)}; }
 
     // Each report as it comes while `code` is down, then its release.
     void hold(std::uint16_t code, milliseconds span, const std::string& release)
     {
-        keyboard.send({key(code, 1)});
+        keyboard.press(code);
         const deadline release_at = after(span);
         while (auto next = daemon.reader().next(release_at))
             log.show(*next);
         log.step(release);
-        log.show(daemon.timed_round_trip({{key(code, 0)}}));
+        play(up(code));
     }
 };
 
@@ -176,59 +178,51 @@ void play_binding(session& s, std::uint16_t code)
     if (binding >= BTN_LEFT && binding <= BTN_MIDDLE) {
         s.log.step("click: press and release " + name + ", the " + button_word(binding) +
                    " button in mouse mode");
-        s.tap(code);
+        s.press_and_release(code);
     } else if (binding <= KEY_MAX) {
         s.log.step(
             "press and release " + name + " (" + action + "): " +
             (binding == code ? "itself in mouse mode too" : key_name(binding) + " in mouse mode"));
-        s.tap(code);
+        s.press_and_release(code);
     } else if (is_motion(binding)) {
         s.log.step("hold " + name + " (" + action + ") for 0.5 s: it moves the pointer");
         s.hold(code, brief_hold, "release " + name);
     } else if (is_scroll(binding)) {
         s.log.step("press and release " + name + " (" + action + "): a notch of the wheel");
-        s.tap(code);
+        s.press_and_release(code);
     } else if (binding == binding_drag) {
         s.log.step("press and release " + name + " (drag): the left button stays down");
-        s.tap(code);
+        s.press_and_release(code);
         if (s.moving != 0) {
             s.log.step("tap " + moving + ": the pointer moves with the button down");
-            s.tap_moving();
+            s.play(s.moving_tap());
         }
         s.log.step("press and release " + name + " again: the left button goes up");
-        s.tap(code);
+        s.press_and_release(code);
     } else if (binding == binding_double_click) {
         s.log.step("press and release " + name + " (double-click): two clicks of the left button");
-        s.tap(code);
+        s.press_and_release(code);
     } else if (binding == binding_slow) {
         s.log.step("hold " + name + " (slow)" +
                    (s.moving != 0 ? " and tap " + moving + ": 1 unit a step" : ""));
-        if (s.moving == 0)
-            s.tap(code);
-        else
-            s.log.show(s.daemon.timed_round_trip(
-                {{key(code, 1)}, {key(s.moving, 1), key(s.moving, 0)}, {key(code, 0)}}));
+        s.play(down(code) + (s.moving != 0 ? s.moving_tap() : packets{}) + up(code));
     }
 }
 
 // The hold key, from normal mode: mouse mode only while it is down.
 void play_hold_key(session& s, std::uint16_t hold)
 {
-    std::vector<std::vector<record>> sent{{key(hold, 1)}};
-    if (s.moving != 0)
-        sent.push_back({key(s.moving, 1), key(s.moving, 0)});
-    sent.push_back({key(hold, 0)});
     s.log.step(
         "hold " + key_name(hold) + ": mouse mode while it is down" +
         (s.moving != 0 ? "; tap " + key_name(s.moving) + ", then release " + key_name(hold) : ""));
-    s.log.show(s.daemon.timed_round_trip(sent));
+    s.play(down(hold) + (s.moving != 0 ? s.moving_tap() : packets{}) + up(hold));
     s.log.note("(the hold key reaches no one; released, it leaves normal mode)");
 }
 
 void play_toggle(session& s, std::uint16_t toggle)
 {
     s.log.step("press the toggle key " + key_name(toggle) + ": mouse mode on");
-    s.tap(toggle);
+    s.press_and_release(toggle);
     if (toggle == KEY_OPTION)
         s.log.note("(code 357 is outside the device's key set, so the kernel passes nothing on)");
     else
@@ -282,7 +276,7 @@ void demo_session(source_keyboard& setup_keyboard, const std::string& daemon_pat
     const std::string typed = typed_word();
     log.step("type \"" + typed + "\"");
     for (const char letter : typed)
-        s.tap(letter_key(letter));
+        s.press_and_release(letter_key(letter));
 
     if (hold != 0)
         play_hold_key(s, hold);

@@ -4,15 +4,21 @@
 // cannot go on.
 
 #include <string>
+#include <vector>
 
 #include "harness/forwarder_latency.hpp"
 #include "harness/source_keyboard.hpp"
 
 namespace vm {
 
-// The demo session: a short scripted session on the source keyboard, and a
-// readable log of what the daemon's virtual device reported.
-void demo_session(source_keyboard& keyboard, const std::string& daemon);
+// The demo session: once read_demo_line (demo_line.hpp) has read the
+// daemon's options, a short scripted session on a keyboard of the demo's
+// own beside the set-up's, with the daemon started with those options, and
+// a readable log of what the daemon's virtual device reported. The daemon
+// reads the demo's keyboard whatever --keyboard the options name
+// (keyboard_given: they name one).
+void demo_session(source_keyboard& setup_keyboard, const std::string& daemon,
+                  const std::vector<std::string>& options, bool keyboard_given);
 
 // The key-latency bench: the time from a key on the source keyboard to the
 // same key on a forwarder's virtual device, for the daemon and for a peer

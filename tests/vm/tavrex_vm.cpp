@@ -4,7 +4,8 @@
 //
 //   tavrex_vm suite [--from GROUP] [--to GROUP] [--only NAME]... [--evemu-describe PATH]
 //                   [--expect-machine PREFIX] [--expect-clock-source NAME] DAEMON...
-//   tavrex_vm demo DAEMON
+//   tavrex_vm demo DAEMON [OPTION]...
+//   tavrex_vm demo-options [OPTION]...
 //   tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND
 //   tavrex_vm boot-systemd [PART]
 //   tavrex_vm boot-busybox
@@ -28,7 +29,14 @@
 // themselves.
 // boot-systemd PART runs one part of systemd's cases (1 to 4), each
 // beginning with the plain unit's start, so that they can boot side by side.
-// demo, latency: see subcommands.hpp.
+// demo: the session of tools/demo, against DAEMON started with OPTIONs,
+// which are the daemon's own (its usage error and status 2 for a faulty
+// line, as the daemon gives them). demo-options: the same reading of them
+// and nothing else, so that tools/demo can refuse a faulty line before it
+// boots the VM; the one subcommand run on the host, where it opens nothing.
+// It prints "run", "help" or "version", what the line asks for
+// (demo_line.hpp).
+// latency: see subcommands.hpp.
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +47,7 @@
 #include "boot/boot_cases.hpp"
 #include "cases/suite.hpp"
 #include "client/client_level.hpp"
+#include "demo_line.hpp"
 #include "harness/vm_setup.hpp"
 #include "subcommands.hpp"
 
@@ -48,7 +57,8 @@ constexpr const char* usage_text =
     "usage: tavrex_vm suite [--from GROUP] [--to GROUP] [--only NAME]... [--evemu-describe PATH] "
     "[--expect-machine PREFIX] "
     "[--expect-clock-source NAME] DAEMON...\n"
-    "       tavrex_vm demo DAEMON\n"
+    "       tavrex_vm demo DAEMON [OPTION]...\n"
+    "       tavrex_vm demo-options [OPTION]...\n"
     "       tavrex_vm latency [--keys N] [--gap-ms N] DAEMON PEER_COMMAND\n"
     "       tavrex_vm boot-systemd [PART] | boot-busybox | boot-openrc\n"
     "       tavrex_vm client [--only NAME]... DAEMON\n";
@@ -117,14 +127,31 @@ int suite_subcommand(const arguments& args)
     });
 }
 
-int demo_subcommand(const arguments& args)
+// argv[0] is the daemon, the rest its options.
+int demo_subcommand(int argc, char** argv)
 {
-    if (!args.options.empty() || args.operands.size() != 1)
+    command_line line{};
+    if (const int status = vm::read_demo_line(argc, argv, line); status != 0)
+        return status;
+    if (line.action != start_action::run)
         return usage();
+    const bool keyboard_given = std::strcmp(line.keyboard_path, default_keyboard_path) != 0;
     return run_subcommand("demo", [&](vm::source_keyboard& keyboard) {
-        vm::demo_session(keyboard, args.operands[0]);
+        vm::demo_session(keyboard, argv[0], {argv + 1, argv + argc}, keyboard_given);
         return 0;
     });
+}
+
+// argv[0] is the subcommand's name, the rest the daemon's options.
+int demo_options_subcommand(int argc, char** argv)
+{
+    command_line line{};
+    if (const int status = vm::read_demo_line(argc, argv, line); status != 0)
+        return status;
+    std::puts(line.action == start_action::help      ? "help"
+              : line.action == start_action::version ? "version"
+                                                     : "run");
+    return 0;
 }
 
 int latency_subcommand(const arguments& args)
@@ -156,14 +183,17 @@ int main(int argc, char** argv)
     // Its own options, one of them a flag (client/client_level.hpp).
     if (argc >= 2 && std::strcmp(argv[1], "client") == 0)
         return vm::client_level({argv + 2, argv + argc});
+    // The daemon's options, read by the daemon's own parser.
+    if (argc >= 3 && std::strcmp(argv[1], "demo") == 0)
+        return demo_subcommand(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "demo-options") == 0)
+        return demo_options_subcommand(argc - 1, argv + 1);
     arguments args;
     if (argc < 2 || !parse(argc, argv, args))
         return usage();
     const std::string subcommand = argv[1];
     if (subcommand == "suite")
         return suite_subcommand(args);
-    if (subcommand == "demo")
-        return demo_subcommand(args);
     if (subcommand == "latency")
         return latency_subcommand(args);
     // The boot cases set nothing up: they see the system as the init left it.

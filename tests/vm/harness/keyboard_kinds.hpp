@@ -35,9 +35,10 @@ struct keyboard_kind {
     std::uint16_t product = 0x0001;
 };
 
-// The suite's keyboard, the demo's and the latency bench's: the keys of the
-// device's own keyboard and nothing else, so that a case's packets are all
-// the daemon reads.
+// The suite's keyboard and the latency bench's: the keys of the device's
+// own keyboard and nothing else, so that a case's packets are all the
+// daemon reads. The demo's is a copy with the keys that its line names
+// (demo_line.hpp).
 inline const keyboard_kind test_keyboard = {.name = "Tavrex Test Keyboard"};
 
 // A keyboard as a desktop meets one, for the real-client level: a scan code

@@ -358,6 +358,14 @@ void write_help(int fd)
     print(fd, help_text, strlen(help_text));
 }
 
+const char* action_name(uint16_t binding)
+{
+    for (const auto& action : named_actions)
+        if (action.binding == binding)
+            return action.name;
+    return nullptr;
+}
+
 void write_usage_error(int fd, const command_line& command)
 {
     print(fd, usage_line, strlen(usage_line));

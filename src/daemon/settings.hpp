@@ -64,6 +64,10 @@ extern const char usage_line[];
 // of 0, which has no interval, is a usage error.
 command_line load_settings(int argc, char** argv);
 
+// The ACTION word that --bind reads for a binding of the buttons or the
+// pointer ("left-button", "drag"), or nullptr for a key (key:NAME, self).
+const char* action_name(uint16_t binding);
+
 // Writes the help to fd: the usage line, then what each option and the
 // rate mean.
 void write_help(int fd);

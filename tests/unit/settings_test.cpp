@@ -589,6 +589,29 @@ TEST_P(settings_test, arguments_give_action_keyboard_rate_interval_and_bindings)
 INSTANTIATE_TEST_SUITE_P(cases, settings_test, ::testing::ValuesIn(settings_cases),
                          case_name<settings_case>);
 
+// The word that names a binding reads back as that binding: the demo names
+// what a key is bound to with it.
+TEST(action_name, each_named_binding_is_read_back_by_its_word)
+{
+    int named = 0;
+    for (int binding = 0; binding <= UINT16_MAX; ++binding) {
+        const char* word = action_name(static_cast<uint16_t>(binding));
+        if (word == nullptr)
+            continue;
+        ++named;
+        std::string bind = std::string("--bind=a=") + word;
+        char program[] = "tavrex-mouse";
+        char* argv[] = {program, bind.data(), nullptr};
+        ASSERT_EQ(load_settings(2, argv).action, run) << word;
+        EXPECT_EQ(emulator_bindings.mouse_key[KEY_A], binding) << word;
+        emulator_bindings = bindings_record{};
+    }
+    emulator_settings = settings_record{};
+    EXPECT_GT(named, 0);
+    EXPECT_EQ(action_name(KEY_A), nullptr);
+    EXPECT_EQ(action_name(binding_default), nullptr);
+}
+
 // The path is used where it lies: nothing is copied (the daemon has no heap).
 TEST(load_settings, keyboard_path_points_into_argv)
 {

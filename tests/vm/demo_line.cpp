@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "daemon/emulator_records.hpp"
+#include "daemon/settings.hpp"
 #include "harness/daemon_fixture.hpp"
 #include "translate/binding.hpp"
 
@@ -14,33 +15,6 @@ namespace vm {
 namespace {
 
 constexpr const char* demo_keyboard_name = "Tavrex Demo Keyboard";
-
-struct named_binding {
-    std::uint16_t binding;
-    const char* word;
-};
-
-// The words of --bind's ACTION, for the log.
-constexpr named_binding pointer_words[] = {
-    {BTN_LEFT, "left-button"},
-    {BTN_RIGHT, "right-button"},
-    {BTN_MIDDLE, "middle-button"},
-    {binding_up, "up"},
-    {binding_down, "down"},
-    {binding_left, "left"},
-    {binding_right, "right"},
-    {binding_scroll_up, "scroll-up"},
-    {binding_scroll_down, "scroll-down"},
-    {binding_scroll_left, "scroll-left"},
-    {binding_scroll_right, "scroll-right"},
-    {binding_up_left, "up-left"},
-    {binding_up_right, "up-right"},
-    {binding_down_left, "down-left"},
-    {binding_down_right, "down-right"},
-    {binding_drag, "drag"},
-    {binding_double_click, "double-click"},
-    {binding_slow, "slow"},
-};
 
 bool bound(int code)
 {
@@ -185,9 +159,8 @@ std::uint16_t moving_key()
 
 std::string binding_word(std::uint16_t code, std::uint16_t binding)
 {
-    for (const auto& named_one : pointer_words)
-        if (named_one.binding == binding)
-            return named_one.word;
+    if (const char* action = action_name(binding))
+        return action;
     return binding == code ? "self" : "key:" + key_name(binding);
 }
 

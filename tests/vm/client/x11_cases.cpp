@@ -27,7 +27,8 @@ namespace {
 const std::string xorg = "/usr/bin/Xorg";
 const std::string xdotool = "/usr/bin/xdotool";
 const std::string xorg_log = "/tmp/Xorg.0.log";
-// The test's own server layout (a dummy screen of 1024 × 768), put there by
+// The test's own server layout (a dummy screen of 4096 × 768, shown through
+// a mode of 1024 × 768), put there by
 // run_client; the input classes are the system's and the package's.
 const std::string dummy_layout = "/opt/tavrex/client/xorg-dummy.conf";
 // Where the package installs the snippet, for its Identifier.

@@ -1,10 +1,11 @@
 #!/bin/sh
 # The architecture, style and testing pages are true to the tree's names:
 # every path that they write in code spans is a file or directory of the
-# tree, every name of code (lower_snake_case, or upper case with an
-# underscore) is found in the tree's code, and every file of src/ has its
-# row in the architecture page's file table. A file moved, renamed or
-# added, or a function renamed, without the page fails here.
+# tree, every name of code (lower_snake_case, and the tree's own TAVREX_
+# names; not the kernel's or a tool's) is found in the tree's code, and
+# every file of src/ has its row in the architecture page's file table. A
+# file moved, renamed or added, or a function renamed, without the page
+# fails here.
 #
 # usage: docs_names_test.sh SOURCE-DIR
 set -u
@@ -72,7 +73,7 @@ for page in $pages; do
             for file in $(missing_files "$span"); do
                 fail "$page names $span, but there is no $file"
             done
-        elif printf '%s\n' "$span" | grep -qE '^[A-Za-z][A-Za-z0-9]*(_[A-Za-z0-9]+)+$'; then
+        elif printf '%s\n' "$span" | grep -qE '^([a-z][a-z0-9]*(_[a-z0-9]+)+|TAVREX(_[A-Z0-9]+)+)$'; then
             names=$((names + 1))
             # shellcheck disable=SC2086
             grep -rqw -- "$span" $code || fail "$page names $span, which no code of the tree holds"

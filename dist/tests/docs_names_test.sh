@@ -14,10 +14,12 @@ cd "$1" || exit 1
 pages="docs/ARCHITECTURE.md docs/STYLE.md docs/TESTING.md"
 code="src tests tools dist cmake bench fuzz .ci CMakeLists.txt CMakePresets.json"
 
-# The code spans of a page, one a line. A span may run across a line end,
-# so the page is read as one line.
+# The code spans of a page, one a line, and the words of its commands
+# (the lines of its code blocks, indented by four). A span may run across
+# a line end, so the page is read as one line.
 spans() {
-    tr '\n' ' ' <"$1" | awk -F'`' '{ for (i = 2; i <= NF; i += 2) print $i }' | sort -u
+    tr '\n' ' ' <"$1" | awk -F'`' '{ for (i = 2; i <= NF; i += 2) print $i }'
+    sed -n 's/^    //p' "$1" | tr ' ' '\n'
 }
 
 # The pages write a path from the top of the tree (tests/vm/harness), from
@@ -79,7 +81,7 @@ for page in $pages; do
             grep -rqw -- "$span" $code || fail "$page names $span, which no code of the tree holds"
         fi
     done <<EOF
-$(spans "$page")
+$(spans "$page" | sort -u)
 EOF
     pass "$page: $paths paths and $names names checked"
 done

@@ -2,10 +2,11 @@
 # The architecture, style and testing pages are true to the tree's names:
 # every path that they write in code spans is a file or directory of the
 # tree, every name of code (lower_snake_case, and the tree's own TAVREX_
-# names; not the kernel's or a tool's) is found in the tree's code, and
-# every file of src/ has its row in the architecture page's file table. A
-# file moved, renamed or added, or a function renamed, without the page
-# fails here.
+# names; not the kernel's or a tool's) is found in the tree's code, every
+# file of src/ has its row in the architecture page's file table, and
+# every directory of tests/ and tests/vm/ its row in the table of tests and
+# tools. A file moved, renamed or added, or a function renamed, without
+# the page fails here.
 #
 # usage: docs_names_test.sh SOURCE-DIR
 set -u
@@ -94,5 +95,15 @@ for file in $(find src -type f | sort); do
         fail "$file has no row in the file table of docs/ARCHITECTURE.md"
 done
 pass "every file of src/ has a row of its own"
+
+# The table of tests and tools names each directory of tests/ and
+# tests/vm/ in the first column of a row, alone or beside others.
+places=$(sed -n '/^## Tests and tools/,/^## /p' docs/ARCHITECTURE.md | grep '^| `' |
+    cut -d'|' -f2 | tr '`' '\n' | sed -n 's|/$||; /^[a-z]/p')
+for directory in $(find tests tests/vm -mindepth 1 -maxdepth 1 -type d | sort -u); do
+    printf '%s\n' "$places" | grep -qxF -- "$directory" ||
+        fail "$directory has no row in the table of tests and tools of docs/ARCHITECTURE.md"
+done
+pass "every directory of tests/ and tests/vm/ has a row"
 
 finish

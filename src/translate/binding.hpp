@@ -5,7 +5,8 @@
 
 // What a key does in mouse mode: one value per key code in
 // emulator_bindings.mouse_key, written by the command line at start-up and
-// read by the key translator and the virtual device.
+// read through mouse_binding by the key translator and by device_keys,
+// which chooses from them the codes that the virtual device declares.
 //
 //   binding_default       the built-in table (Stop, End and Play are the
 //                         buttons, Page Up/Down are F1/F5, the arrows move

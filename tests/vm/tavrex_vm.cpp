@@ -29,6 +29,8 @@
 // themselves.
 // boot-systemd PART runs one part of systemd's cases (1 to 4), each
 // beginning with the plain unit's start, so that they can boot side by side.
+// client: the real-client level, the daemon under a desktop's programs
+// (client/client_level.hpp).
 // demo: the session of tools/demo, against DAEMON started with OPTIONs,
 // which are the daemon's own (its usage error and status 2 for a faulty
 // line, as the daemon gives them). demo-options: the same reading of them

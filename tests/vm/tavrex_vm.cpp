@@ -27,7 +27,7 @@
 // the daemon's; a service before the daemon's), against the daemon that the
 // init started from the staged install; they print the job-status line
 // themselves.
-// boot-systemd PART runs one part of systemd's cases (1 to 4), each
+// boot-systemd PART runs one part of systemd's cases (1 to 6), each
 // beginning with the plain unit's start, so that they can boot side by side.
 // client: the real-client level, the daemon under a desktop's programs
 // (client/client_level.hpp).

@@ -20,7 +20,7 @@ int boot_cases(init_system init, int part);
 // may also run in parts, each on a boot of its own: the plain unit's
 // restarts, its stop and its settings, the instance's plugs, the
 // instance's own settings.
-inline constexpr int systemd_parts = 4;
+inline constexpr int systemd_parts = 6;
 void systemd_cases(case_runner& cases, int part);
 void busybox_cases(case_runner& cases);
 void openrc_cases(case_runner& cases);

@@ -3,8 +3,8 @@
 // one boot: each leaves the units as the next one expects. A boot may run
 // one part of them instead (systemd_parts): each part begins with the plain
 // unit's start for event0 and its sandbox, which the cases after them take
-// as given, and the instance's own file takes the instance's start, so that
-// the four parts on four boots run every case.
+// as given, and the instance's own settings take the instance's start, so
+// that the six parts on six boots run every case.
 
 #include <signal.h>
 #include <unistd.h>
@@ -313,7 +313,10 @@ void systemd_cases(case_runner& cases, int part)
                 return arguments_after_program(got, {"--keyboard", "/dev/input/event0", "50"}) +
                        "; " + flow;
             });
-
+    }
+    // A restart by hand, whether a daemon runs or not: a part of its own
+    // needs nothing of the cases before.
+    if (in_part(5)) {
         cases.run("systemd: an unknown option in OPTIONS= fails " + plain_unit +
                       " once with status 2, no restart",
                   [&] {
@@ -375,7 +378,7 @@ void systemd_cases(case_runner& cases, int part)
                        event;
             });
     }
-    if (!in_part(3) && !in_part(4))
+    if (!in_part(3) && !in_part(4) && !in_part(6))
         return;
     // The instance's cases need event0's daemon gone: the plain unit's
     // cases before them leave it so; a part of its own stops it.
@@ -427,33 +430,38 @@ void systemd_cases(case_runner& cases, int part)
         });
     }
 
-    if (!in_part(4))
+    if (!in_part(4) && !in_part(6))
         return;
     // The instance's own file: its keyboard's path under this directory.
     const std::string own_defaults = "/etc/default/tavrex-mouse.d" + second_keyboard_path;
-    cases.run(
-        "systemd: the instance's own " + own_defaults + " replaces what the common file sets", [&] {
-            if (!second)
-                throw failure("no second keyboard");
-            const defaults_file common(defaults, "OPTIONS=--no-such-option\nRATE=50\n");
-            const defaults_file own(own_defaults,
-                                    "OPTIONS=\"--keyboard " + second_keyboard_path + "\"\n");
-            const pid_t before = main_pid(instance);
-            run_checked({systemctl, "restart", "--no-block", instance});
-            const pid_t pid = wait_for_daemon(instance, second_keyboard_path, before);
-            // The unit's own --keyboard, then the instance's OPTIONS,
-            // then the common RATE.
-            const std::string arguments = arguments_after_program(
-                arguments_of(pid),
-                {"--keyboard", second_keyboard_path, "--keyboard", second_keyboard_path, "50"});
-            return arguments + "; " + keys_flow(*second);
-        });
+    if (in_part(4))
+        cases.run(
+            "systemd: the instance's own " + own_defaults + " replaces what the common file sets",
+            [&] {
+                if (!second)
+                    throw failure("no second keyboard");
+                const defaults_file common(defaults, "OPTIONS=--no-such-option\nRATE=50\n");
+                const defaults_file own(own_defaults,
+                                        "OPTIONS=\"--keyboard " + second_keyboard_path + "\"\n");
+                const pid_t before = main_pid(instance);
+                run_checked({systemctl, "restart", "--no-block", instance});
+                const pid_t pid = wait_for_daemon(instance, second_keyboard_path, before);
+                // The unit's own --keyboard, then the instance's OPTIONS,
+                // then the common RATE.
+                const std::string arguments = arguments_after_program(
+                    arguments_of(pid),
+                    {"--keyboard", second_keyboard_path, "--keyboard", second_keyboard_path, "50"});
+                return arguments + "; " + keys_flow(*second);
+            });
 
-    cases.run("systemd: RATE=0 in the instance's own file fails it once with status 2, no restart",
-              [&] {
-                  const defaults_file own(own_defaults, "RATE=0\n");
-                  return refused_once(instance);
-              });
+    // A restart by hand, whether the instance's own file ran before or not.
+    if (in_part(6))
+        cases.run(
+            "systemd: RATE=0 in the instance's own file fails it once with status 2, no restart",
+            [&] {
+                const defaults_file own(own_defaults, "RATE=0\n");
+                return refused_once(instance);
+            });
 }
 
 } // namespace vm
